@@ -1,0 +1,5 @@
+#include "widgets/TFrame.h"
+
+TFrame::TFrame(int frametype, QWidget* parent) : QFrame(parent), frametype(frametype)
+{
+}
