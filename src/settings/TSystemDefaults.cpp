@@ -1,0 +1,148 @@
+#include "settings/TSystemDefaults.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QSettings>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+
+#include "settings/Cp1251.h"
+#include "settings/records/TBrokerSettings.h"
+#include "settings/records/TNtpSettings.h"
+
+const char* const TSystemDefaults::ShippedNtpServer = "pool.ntp.org";
+const char* const TSystemDefaults::ShippedBrokerHost = "mqtt.cloud.example.com";
+const char* const TSystemDefaults::ShippedMqttPassword = "kettlemarble";
+const char* const TSystemDefaults::FileName = "defaults.ini";
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcDefaults, "configurator.defaults")
+
+constexpr int kHostWidth = int(sizeof(TNtpSettings::server));
+constexpr int kBrokerHostWidth = int(sizeof(TBrokerSettings::host));
+constexpr int kPasswordWidth = int(sizeof(TBrokerSettings::password));
+
+// The Windows-1251 form of `text` when it fits a field of `width` bytes with
+// its NUL; an empty array otherwise. `ok` tells which.
+QByteArray FieldBytes(const QString& text, int width, bool& ok)
+{
+    std::unique_ptr<char[]> bytes(new char[size_t(text.size()) + 1]);
+    ok = Utf8ToCp1251(bytes.get(), text.toUtf8().constData());
+    QByteArray result(bytes.get());
+    ok = ok && result.size() < width;
+    return ok ? result : QByteArray();
+}
+
+bool HasControlCharacter(const QString& text)
+{
+    for (QChar c : text) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return true;
+    }
+    return false;
+}
+
+bool HasSpace(const QString& text)
+{
+    for (QChar c : text) {
+        if (c.isSpace())
+            return true;
+    }
+    return false;
+}
+
+// Reads one key. Values are never logged: the password is among them.
+void Override(QSettings& ini, const char* key, int width, bool isHost, QByteArray& target)
+{
+    const QString fullKey = QStringLiteral("Defaults/") + QLatin1String(key);
+    if (!ini.contains(fullKey))
+        return;
+    const QVariant value = ini.value(fullKey);
+    if (value.userType() != QMetaType::QString) {
+        // An unquoted comma makes QSettings return a list.
+        qCWarning(lcDefaults, "%s in %s is not a single text (quote it); the shipped value is used",
+                  key, TSystemDefaults::FileName);
+        return;
+    }
+    const QString text = value.toString();
+    bool ok = !HasControlCharacter(text);
+    if (isHost)
+        ok = ok && !text.isEmpty() && !HasSpace(text);
+    QByteArray bytes;
+    if (ok)
+        bytes = FieldBytes(text, width, ok);
+    if (!ok) {
+        qCWarning(lcDefaults,
+                  "%s in %s does not fit its field (at most %d Windows-1251 characters%s); "
+                  "the shipped value is used",
+                  key, TSystemDefaults::FileName, width - 1, isHost ? ", no spaces" : "");
+        return;
+    }
+    target = bytes;
+}
+
+} // namespace
+
+TSystemDefaults TSystemDefaults::Shipped()
+{
+    TSystemDefaults d;
+    d.ntpServer = QByteArray(ShippedNtpServer);
+    d.brokerHost = QByteArray(ShippedBrokerHost);
+    d.mqttPassword = QByteArray(ShippedMqttPassword);
+    return d;
+}
+
+TSystemDefaults TSystemDefaults::Load(const QString& iniPath)
+{
+    TSystemDefaults d = Shipped();
+    if (iniPath.isEmpty() || !QFileInfo(iniPath).isFile())
+        return d;
+    QSettings ini(iniPath, QSettings::IniFormat);
+    if (ini.status() != QSettings::NoError) {
+        qCWarning(lcDefaults, "%s cannot be read; the shipped values are used", FileName);
+        return d;
+    }
+    Override(ini, "NtpServer", kHostWidth, true, d.ntpServer);
+    Override(ini, "BrokerHost", kBrokerHostWidth, true, d.brokerHost);
+    Override(ini, "MqttPassword", kPasswordWidth, false, d.mqttPassword);
+    return d;
+}
+
+QString TSystemDefaults::FilePath()
+{
+    if (QCoreApplication::instance() == nullptr)
+        return QString();
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QLatin1String(FileName));
+}
+
+const TSystemDefaults& TSystemDefaults::Instance()
+{
+    // The executable's folder is known only once the application object
+    // exists; before that the shipped values serve without being cached.
+    if (QCoreApplication::instance() == nullptr) {
+        static const TSystemDefaults shipped = Shipped();
+        return shipped;
+    }
+    static const TSystemDefaults loaded = Load(FilePath());
+    return loaded;
+}
+
+QString TSystemDefaults::NtpServer() const
+{
+    return Cp1251ToString(ntpServer.constData(), int(ntpServer.size()));
+}
+
+QString TSystemDefaults::BrokerHost() const
+{
+    return Cp1251ToString(brokerHost.constData(), int(brokerHost.size()));
+}
+
+QString TSystemDefaults::MqttPassword() const
+{
+    return Cp1251ToString(mqttPassword.constData(), int(mqttPassword.size()));
+}
