@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QMutex>
+#include <QString>
+
+#include "modbus/ModbusClientBase.h"
+
+class QSerialPort;
+
+// Held for the whole of every serial exchange of every serial client.
+extern QMutex SerialTransactionMutex;
+
+// Modbus RTU over a serial port, opened and closed around every exchange.
+class ModbusClientSerial : public ModbusClientBase
+{
+    Q_OBJECT
+
+public:
+    struct TSettings
+    {
+        QString portName = QStringLiteral("COM1");   // any system name or device path
+        int baudRate = 115200;
+        int dataBits = 8;      // QSerialPort::DataBits
+        int parity = 0;        // QSerialPort::Parity
+        int stopBits = 1;      // QSerialPort::StopBits
+        int flowControl = 0;   // QSerialPort::FlowControl
+        int timeoutMs = 1000;  // wait for the first byte of the answer
+    };
+
+    ModbusClientSerial();
+    explicit ModbusClientSerial(const ModbusClientSerial::TSettings& settings);
+    ~ModbusClientSerial() override;
+
+    // Written by the GUI thread; each request takes a copy when it is queued.
+    TSettings settings;
+
+protected:
+    std::shared_ptr<const TTarget> CaptureTarget() const override;
+    void Transaction() override;
+    void CloseTransport() override;
+
+private slots:
+    void CommPort_ReadyRead();
+
+private:
+    struct TSerialTarget : TTarget
+    {
+        TSettings settings;
+    };
+
+    QSerialPort* port;
+};
