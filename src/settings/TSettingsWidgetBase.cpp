@@ -1,0 +1,347 @@
+#include "settings/TSettingsWidgetBase.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QMessageBox>
+#include <QSpacerItem>
+#include <QVBoxLayout>
+#include <QtEndian>
+
+#include <cstring>
+#include <functional>
+
+#include "modbus/Crc.h"
+#include "settings/TSettingsWidgetProto.h"
+#include "widgets/TButton.h"
+#include "widgets/TLabel.h"
+
+namespace {
+
+constexpr uint16_t SettingsRegister = 2000;
+constexpr int SettingsAttempts = 3;
+constexpr uint8_t ReadHolding = 3;
+constexpr uint8_t WriteMultiple = 16;
+
+// Keeps a request and its transfer image alive after their page is gone,
+// until the exchange that still holds them calls back. It is a child of the
+// client, so it is released with the client at the latest, after the
+// worker has been joined.
+class TOrphanedTransfer : public QObject
+{
+public:
+    TOrphanedTransfer(ModbusClientBase* client, ModbusClientBase::TRequest* request,
+                      std::vector<uint8_t>* image)
+        : QObject(client)
+        , request(request)
+        , image(image)
+    {
+        connect(client, &ModbusClientBase::Callback, this,
+                [this](uint32_t, ModbusClientBase::TRequest* finished) {
+                    if (finished == this->request)
+                        deleteLater();
+                },
+                Qt::QueuedConnection);
+    }
+    ~TOrphanedTransfer() override
+    {
+        delete request;
+        delete image;
+    }
+
+private:
+    ModbusClientBase::TRequest* request;
+    std::vector<uint8_t>* image;
+};
+
+QString ResetQuestionDetails()
+{
+    return TSettingsWidgetBase::tr(
+        "Текущие значения на всех вкладках будут потеряны," "\n"
+        "но в приборе настройки останутся, далее:" "\n"
+        "- чтобы сохранить изменения, нажмите \"Сохранить\"" "\n"
+        "- чтобы восстановить значения, нажмите \"Читать\"");
+}
+
+} // namespace
+
+TSettingsWidgetBase::TSettingsWidgetBase(ModbusClientBase* client, void* settingsData, int settingsSize,
+                                         QWidget* parent)
+    : QWidget(parent)
+    , client(client)
+    , transferImage(new std::vector<uint8_t>(size_t(settingsSize > 0 ? settingsSize : 0)))
+    , clientGuard(client)
+{
+    request = new ModbusClientBase::TRequest(transferImage->data(), settingsSize, ReadHolding, SettingsRegister,
+                                             uint16_t(settingsSize / 2), SettingsAttempts);
+    view = nullptr;
+    mainLayout = new QVBoxLayout();
+    alertLabel = new TLabel(QString(), 3, QStringLiteral(":/qrc/icons/alert.png"), this);
+    buttonLayout = new QHBoxLayout();
+    resetButton = new TButton(tr("Сбросить"), 0, QString(), QString(), QString(), QString(), this);
+    readButton = new TButton(tr("Читать"), 0, QStringLiteral(":/qrc/icons/read_default.png"),
+                             QStringLiteral(":/qrc/icons/read_pressed.png"),
+                             QStringLiteral(":/qrc/icons/read_hover.png"),
+                             QStringLiteral(":/qrc/icons/read_disabled.png"), this);
+    saveButton = new TButton(tr("Сохранить"), 2, QStringLiteral(":/qrc/icons/save_default.png"),
+                             QStringLiteral(":/qrc/icons/save_pressed.png"),
+                             QStringLiteral(":/qrc/icons/save_hover.png"),
+                             QStringLiteral(":/qrc/icons/save_disabled.png"), this);
+    this->settingsData = settingsData;
+    this->settingsSize = settingsSize;
+    setLayout(mainLayout);
+
+    mainLayout->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Minimum));
+    mainLayout->addWidget(alertLabel, 1, Qt::AlignCenter);
+    alertLabel->hide();
+    buttonLayout->addItem(new QSpacerItem(10, 10, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    mainLayout->addLayout(buttonLayout, 0);
+    buttonLayout->addWidget(resetButton, 0);
+    buttonLayout->addWidget(readButton, 0);
+    buttonLayout->addWidget(saveButton, 0);
+
+    connect(resetButton, &QPushButton::clicked, this, &TSettingsWidgetBase::OnSettingsDefaultClick,
+            Qt::QueuedConnection);
+    connect(readButton, &QPushButton::clicked, this, &TSettingsWidgetBase::OnReadSettingsClick,
+            Qt::QueuedConnection);
+    connect(saveButton, &QPushButton::clicked, this, &TSettingsWidgetBase::OnSaveSettingsClick,
+            Qt::QueuedConnection);
+    if (client) {
+        connect(client, &ModbusClientBase::Callback, this, &TSettingsWidgetBase::OnModbusQueryFinished,
+                Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+    }
+}
+
+TSettingsWidgetBase::~TSettingsWidgetBase()
+{
+    if (transferPending && QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+
+    ModbusClientBase* c = clientGuard.data();
+    if (c) {
+        c->RemoveRequest(request);
+        if (c->IsBusy(request)) {
+            // The exchange is running: it keeps the request and the image
+            // until it calls back.
+            auto* orphan = new TOrphanedTransfer(c, request, transferImage);
+            if (c->IsBusy(request))
+                return;
+            delete orphan; // finished meanwhile; nothing refers to them now
+            return;
+        }
+    }
+    delete request;
+    delete transferImage;
+}
+
+void TSettingsWidgetBase::SetSettingsWidget(TSettingsWidgetProto* view)
+{
+    this->view = view;
+    if (view && view->Widget())
+        mainLayout->insertWidget(0, view->Widget(), 0);
+}
+
+void TSettingsWidgetBase::ShowSettings()
+{
+    alertLabel->hide();
+    if (view) {
+        view->Widget()->show();
+        view->Refresh();
+    }
+}
+
+bool TSettingsWidgetBase::TrailerMatches(const uint8_t* block, int size)
+{
+    if (!block || size < 4)
+        return false;
+    const uint32_t stored = qFromLittleEndian<uint32_t>(block + size - 4);
+    return stored == Crc32(block, uint32_t(size - 4), 0xFFFFFFFFu);
+}
+
+void TSettingsWidgetBase::StoreCrc()
+{
+    if (!settingsData || settingsSize < 4)
+        return;
+    auto* block = static_cast<uint8_t*>(settingsData);
+    const uint32_t crc = Crc32(block, uint32_t(settingsSize - 4), 0xFFFFFFFFu);
+    qToLittleEndian<uint32_t>(crc, block + settingsSize - 4);
+}
+
+bool TSettingsWidgetBase::CheckCrc()
+{
+    return TrailerMatches(static_cast<const uint8_t*>(settingsData), settingsSize);
+}
+
+bool TSettingsWidgetBase::IsTransferBusy() const
+{
+    return transferPending;
+}
+
+void TSettingsWidgetBase::OnSettingsDefaultClick()
+{
+    QMessageBox box(this);
+    box.setIcon(QMessageBox::Question);
+    box.setText(tr("Сбросить настройки на всех вкладках?"));
+    box.setInformativeText(ResetQuestionDetails());
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    box.setDefaultButton(QMessageBox::No);
+    if (box.exec() == QMessageBox::Yes)
+        emit SettingsDefault();
+}
+
+void TSettingsWidgetBase::OnReadSettingsClick()
+{
+    // A second press, or a direct call while the page's own exchange is
+    // under way, must not queue the request again.
+    if (transferPending || !client)
+        return;
+    CommitOpenEditors();
+
+    bool modifed = false;
+    emit AreModifed(modifed);
+    if (modifed) {
+        QMessageBox box(this);
+        box.setIcon(QMessageBox::Question);
+        box.setText(tr("Прочитать настройки?"));
+        box.setInformativeText(tr("Изменения будут потеряны"));
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::No);
+        if (box.exec() != QMessageBox::Yes)
+            return;
+        // The question's event loop may have let another start run.
+        if (transferPending)
+            return;
+    }
+    BeginTransfer();
+    Queue(ReadHolding);
+}
+
+void TSettingsWidgetBase::OnSaveSettingsClick()
+{
+    if (transferPending || !client)
+        return;
+    CommitOpenEditors();
+    BeginTransfer();
+    StoreCrc();
+    if (settingsData && !transferImage->empty())
+        std::memcpy(transferImage->data(), settingsData, transferImage->size());
+    Queue(WriteMultiple);
+}
+
+void TSettingsWidgetBase::BeginTransfer()
+{
+    if (view)
+        view->ResetState();
+    if (!QApplication::overrideCursor())
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    emit MakeSettingsDisable();
+    saveButton->setEnabled(false);
+    readButton->setEnabled(false);
+}
+
+void TSettingsWidgetBase::Queue(uint8_t function)
+{
+    request->function = function;
+    transferPending = true;
+    client->AddRequest(request);
+}
+
+// An editor still open holds a value the block has not seen yet: store it
+// and close the editor before the block is sent or replaced.
+void TSettingsWidgetBase::CommitOpenEditors()
+{
+    if (!view)
+        return;
+    auto* itemView = qobject_cast<QAbstractItemView*>(view->Widget());
+    if (!itemView || !itemView->model())
+        return;
+    const QAbstractItemModel* model = itemView->model();
+    QList<QPair<QModelIndex, QWidget*>> open;
+    std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
+        const int rows = model->rowCount(parent);
+        const int columns = model->columnCount(parent);
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < columns; ++c) {
+                const QModelIndex index = model->index(r, c, parent);
+                QWidget* editor = itemView->indexWidget(index);
+                if (editor && !itemView->isPersistentEditorOpen(index))
+                    open.append({index, editor});
+            }
+            const QModelIndex first = model->index(r, 0, parent);
+            if (model->hasChildren(first))
+                walk(first);
+        }
+    };
+    walk(QModelIndex());
+    for (const auto& entry : open) {
+        QAbstractItemDelegate* delegate = itemView->itemDelegateForIndex(entry.first);
+        if (!delegate)
+            continue;
+        emit delegate->commitData(entry.second);
+        emit delegate->closeEditor(entry.second, QAbstractItemDelegate::NoHint);
+    }
+}
+
+void TSettingsWidgetBase::OnModbusQueryFinished(uint32_t error_code, ModbusClientBase::TRequest* prequest)
+{
+    if (prequest != request || !transferPending)
+        return;
+    transferPending = false;
+
+    if (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+    saveButton->setEnabled(true);
+    readButton->setEnabled(true);
+
+    if (request->function == WriteMultiple) {
+        if (error_code != 0) {
+            ShowFailure(tr("Ошибка связи"));
+        } else {
+            emit SettingsUpdate(settingsData, uint32_t(settingsSize));
+            QMessageBox box(this);
+            box.setIcon(QMessageBox::Information);
+            box.setText(tr("Настройки сохранены"));
+            box.setInformativeText(QString());
+            box.setStandardButtons(QMessageBox::Ok);
+            box.setDefaultButton(QMessageBox::Ok);
+            box.exec();
+            // A transfer started while the box was open owns the page's
+            // state now; its own completion ends it.
+            if (transferPending)
+                return;
+            ShowSuccess();
+        }
+    } else {
+        const auto* image = transferImage->data();
+        if (error_code != 0) {
+            ShowFailure(tr("Ошибка связи"));
+        } else if (TrailerMatches(image, int(transferImage->size()))) {
+            if (settingsData && !transferImage->empty())
+                std::memcpy(settingsData, image, transferImage->size());
+            emit SettingsUpdate(settingsData, uint32_t(settingsSize));
+            ShowSuccess();
+        } else {
+            ShowFailure(tr("Настройки не найдены"));
+        }
+    }
+    emit MakeSettingsEnable();
+}
+
+void TSettingsWidgetBase::ShowFailure(const QString& text)
+{
+    alertLabel->show();
+    alertLabel->SetText(text);
+    if (view) {
+        view->Widget()->hide();
+        view->ShowError(text);
+    }
+}
+
+void TSettingsWidgetBase::ShowSuccess()
+{
+    alertLabel->hide();
+    if (view) {
+        view->Widget()->show();
+        view->Refresh();
+    }
+}
