@@ -1,6 +1,10 @@
 #include "modbus/ModbusClientTcpip.h"
 
+#include <QDeadlineTimer>
 #include <QTcpSocket>
+#include <QtEndian>
+
+#include <algorithm>
 
 ModbusClientTcpip::ModbusClientTcpip() : ModbusClientTcpip(TSettings())
 {
@@ -26,13 +30,74 @@ std::shared_ptr<const ModbusClientBase::TTarget> ModbusClientTcpip::CaptureTarge
     return target;
 }
 
+namespace {
+
+// True once the buffered bytes hold the whole answer its MBAP header announces.
+bool MbapAnswerComplete(QTcpSocket* socket)
+{
+    const qint64 available = socket->bytesAvailable();
+    if (available < 6)
+        return false;
+    const QByteArray header = socket->peek(6);
+    if (header.size() < 6)
+        return false;
+    const int length = qFromBigEndian<quint16>(header.constData() + 4);
+    return available >= 6 + length;
+}
+
+} // namespace
+
 void ModbusClientTcpip::Transaction()
 {
-    result = 20;
+    const TSettings& target = static_cast<const TTcpTarget*>(ActiveTarget())->settings;
+    const int timeoutMs = std::max(target.timeoutMs, 0);
+
+    const bool reuse = target.keepConnection && socket->state() == QAbstractSocket::ConnectedState
+                       && connectedHost == target.host && connectedPort == target.port;
+    if (!reuse) {
+        socket->abort();
+        connectedHost.clear();
+        socket->connectToHost(target.host, target.port, QIODevice::ReadWrite, QAbstractSocket::AnyIPProtocol);
+        if (!socket->waitForConnected(timeoutMs)) {
+            socket->abort();
+            result = 20;
+            return;
+        }
+        connectedHost = target.host;
+        connectedPort = target.port;
+    } else {
+        // Whatever a kept connection still holds belongs to an earlier exchange.
+        socket->readAll();
+    }
+
+    WriteRequest(socket);
+
+    // An answer may come in several segments: wait for as much as its header
+    // announces, or for the time limit.
+    QDeadlineTimer deadline(timeoutMs);
+    while (!MbapAnswerComplete(socket)) {
+        if (deadline.hasExpired() || !socket->waitForReadyRead(int(deadline.remainingTime())))
+            break;
+    }
+    if (socket->bytesAvailable() == 0) {
+        result = 23;
+        socket->abort();
+        return;
+    }
+    ReadResponse(socket);
+
+    if (target.keepConnection)
+        return;
+    socket->disconnectFromHost();
+    if (socket->state() != QAbstractSocket::UnconnectedState && !socket->waitForDisconnected(timeoutMs))
+        socket->abort();
 }
 
 void ModbusClientTcpip::CloseTransport()
 {
+    // The socket belongs to the worker thread: it goes with it.
     if (socket->state() != QAbstractSocket::UnconnectedState)
         socket->abort();
+    delete socket;
+    socket = nullptr;
 }

@@ -39,4 +39,7 @@ private:
     };
 
     QTcpSocket* socket;
+    // Where a kept connection leads (worker thread).
+    QString connectedHost;
+    uint16_t connectedPort = 0;
 };
