@@ -1,0 +1,362 @@
+#include "InstrumentSimulator.h"
+
+#include "MemoryImage.h"
+#include "PtyPair.h"
+
+#include <modbus/modbus.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+namespace {
+constexpr int kTableSize = 65536;
+
+qint64 SteadyMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+uint16_t Be16(const QByteArray& bytes, int index)
+{
+    if (index + 1 >= bytes.size())
+        return 0;
+    return static_cast<uint16_t>((static_cast<uint8_t>(bytes[index]) << 8) | static_cast<uint8_t>(bytes[index + 1]));
+}
+
+// Consumes one use of a limited fault; true while it still applies.
+bool Use(int& times)
+{
+    if (times < 0)
+        return true;
+    if (times == 0)
+        return false;
+    --times;
+    return true;
+}
+}
+
+uint8_t TLoggedFrame::Function() const
+{
+    return headerLength < frame.size() ? static_cast<uint8_t>(frame[headerLength]) : 0;
+}
+
+uint16_t TLoggedFrame::FirstRegister() const
+{
+    return Be16(frame, headerLength + 1);
+}
+
+uint16_t TLoggedFrame::Count() const
+{
+    return Be16(frame, headerLength + 3);
+}
+
+TInstrumentSimulator::TInstrumentSimulator()
+    : startMs(SteadyMs())
+{
+    mapping = modbus_mapping_new(0, kTableSize, kTableSize, kTableSize);
+}
+
+TInstrumentSimulator::~TInstrumentSimulator()
+{
+    Stop();
+    modbus_mapping_free(mapping);
+}
+
+bool TInstrumentSimulator::StartTcp()
+{
+    if (ctx || !mapping)
+        return false;
+    ctx = modbus_new_tcp("127.0.0.1", 0);
+    if (!ctx)
+        return false;
+    const int listenFd = modbus_tcp_listen(ctx, 16);
+    sockaddr_in address {};
+    socklen_t length = sizeof address;
+    if (listenFd < 0 || getsockname(listenFd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        if (listenFd >= 0)
+            ::close(listenFd);
+        modbus_free(ctx);
+        ctx = nullptr;
+        return false;
+    }
+    tcpPort = ntohs(address.sin_port);
+    stopping = false;
+    worker = std::thread([this, listenFd] { RunTcp(listenFd); });
+    return true;
+}
+
+bool TInstrumentSimulator::StartRtu()
+{
+    if (ctx || !mapping)
+        return false;
+    pty = std::make_unique<TPtyPair>();
+    if (!pty->Start()) {
+        pty.reset();
+        return false;
+    }
+    ctx = modbus_new_rtu(pty->FarEnd().toLocal8Bit().constData(), 115200, 'N', 8, 1);
+    if (!ctx || modbus_set_slave(ctx, kSlave) != 0 || modbus_connect(ctx) != 0) {
+        if (ctx)
+            modbus_free(ctx);
+        ctx = nullptr;
+        pty.reset();
+        return false;
+    }
+    stopping = false;
+    worker = std::thread([this] { RunRtu(); });
+    return true;
+}
+
+QString TInstrumentSimulator::RtuPortName() const
+{
+    return pty ? pty->ClientEnd() : QString();
+}
+
+void TInstrumentSimulator::Stop()
+{
+    stopping = true;
+    if (worker.joinable())
+        worker.join();
+    if (ctx) {
+        modbus_close(ctx);
+        modbus_free(ctx);
+        ctx = nullptr;
+    }
+    pty.reset();
+    tcpPort = 0;
+}
+
+void TInstrumentSimulator::RunTcp(int listenFd)
+{
+    std::vector<int> clients;
+    uint8_t query[MODBUS_TCP_MAX_ADU_LENGTH];
+    while (!stopping) {
+        std::vector<pollfd> fds;
+        fds.push_back({listenFd, POLLIN, 0});
+        for (int fd : clients)
+            fds.push_back({fd, POLLIN, 0});
+        if (poll(fds.data(), fds.size(), 20) <= 0)
+            continue;
+        if (fds[0].revents & POLLIN) {
+            const int fd = ::accept(listenFd, nullptr, nullptr);
+            if (fd >= 0)
+                clients.push_back(fd);
+        }
+        for (size_t i = 1; i < fds.size() && !stopping; ++i) {
+            if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
+                continue;
+            const int fd = fds[i].fd;
+            modbus_set_socket(ctx, fd);
+            const int rc = modbus_receive(ctx, query);
+            if (rc > 0) {
+                Handle(query, rc);
+            } else if (rc < 0) {
+                ::close(fd);
+                clients.erase(std::find(clients.begin(), clients.end(), fd));
+            }
+        }
+    }
+    for (int fd : clients)
+        ::close(fd);
+    ::close(listenFd);
+    modbus_set_socket(ctx, -1);
+}
+
+void TInstrumentSimulator::RunRtu()
+{
+    uint8_t query[MODBUS_RTU_MAX_ADU_LENGTH];
+    const int fd = modbus_get_socket(ctx);
+    while (!stopping) {
+        pollfd p {fd, POLLIN, 0};
+        if (poll(&p, 1, 20) <= 0)
+            continue;
+        const int rc = modbus_receive(ctx, query);
+        if (rc > 0)
+            Handle(query, rc);
+        else if (rc < 0)
+            modbus_flush(ctx);
+    }
+}
+
+void TInstrumentSimulator::Handle(const uint8_t* query, int length)
+{
+    const int header = modbus_get_header_length(ctx);
+    TLoggedFrame entry;
+    entry.time = QDateTime::currentDateTime();
+    entry.msecs = SteadyMs() - startMs;
+    entry.frame = QByteArray(reinterpret_cast<const char*>(query), length);
+    entry.headerLength = header;
+    const int function = entry.Function();
+    const int reg = entry.FirstRegister();
+
+    TAction action;
+    {
+        std::lock_guard<std::mutex> lock(stateMutex);
+        log.append(entry);
+        action = TakeAction(function, reg);
+    }
+    logChanged.notify_all();
+
+    SleepUnlessStopped(action.delayMs);
+    if (action.silent || stopping)
+        return;
+    if (action.exception >= 0) {
+        SendException(query, action.exception);
+        return;
+    }
+    std::lock_guard<std::mutex> lock(mappingMutex);
+    modbus_reply(ctx, query, length, mapping);
+}
+
+TInstrumentSimulator::TAction TInstrumentSimulator::TakeAction(int function, int reg)
+{
+    TAction action;
+    auto it = faults.find(qMakePair(function, reg));
+    if (it == faults.end())
+        return action;
+    TFault& fault = it.value();
+    if (fault.silent && Use(fault.silentTimes))
+        action.silent = true;
+    if (fault.delayMs > 0 && Use(fault.delayTimes))
+        action.delayMs = fault.delayMs;
+    if (fault.exception >= 0 && Use(fault.exceptionTimes))
+        action.exception = fault.exception;
+    return action;
+}
+
+// libmodbus refuses exception codes beyond the standard ones, and the
+// program must see any byte the instrument sends, so the answer is framed here.
+void TInstrumentSimulator::SendException(const uint8_t* query, int code)
+{
+    const int header = modbus_get_header_length(ctx);
+    QByteArray answer;
+    if (header == 7) {
+        answer.append(reinterpret_cast<const char*>(query), 4);   // transaction and protocol echoed
+        answer.append('\0');
+        answer.append('\3');
+        answer.append(static_cast<char>(query[6]));
+    } else {
+        answer.append(static_cast<char>(query[0]));
+    }
+    answer.append(static_cast<char>(query[header] | 0x80));
+    answer.append(static_cast<char>(code & 0xFF));
+    if (header != 7) {
+        const uint16_t crc = TestCrc16(answer);
+        answer.append(static_cast<char>(crc & 0xFF));
+        answer.append(static_cast<char>(crc >> 8));
+    }
+    const int fd = modbus_get_socket(ctx);
+    if (header == 7)
+        ::send(fd, answer.constData(), answer.size(), MSG_NOSIGNAL);
+    else
+        (void)!::write(fd, answer.constData(), answer.size());
+}
+
+void TInstrumentSimulator::SleepUnlessStopped(int ms)
+{
+    const qint64 until = SteadyMs() + ms;
+    while (!stopping && SteadyMs() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min<qint64>(5, until - SteadyMs())));
+}
+
+void TInstrumentSimulator::SetHoldingImage(int firstRegister, const QByteArray& image)
+{
+    const QVector<uint16_t> registers = ImageToRegisters(image);
+    std::lock_guard<std::mutex> lock(mappingMutex);
+    for (int i = 0; i < registers.size() && firstRegister + i < kTableSize; ++i)
+        mapping->tab_registers[firstRegister + i] = registers[i];
+}
+
+QByteArray TInstrumentSimulator::HoldingImage(int firstRegister, int bytes) const
+{
+    QVector<uint16_t> registers;
+    {
+        std::lock_guard<std::mutex> lock(mappingMutex);
+        for (int i = 0; i < (bytes + 1) / 2 && firstRegister + i < kTableSize; ++i)
+            registers.append(mapping->tab_registers[firstRegister + i]);
+    }
+    return RegistersToImage(registers).left(bytes);
+}
+
+void TInstrumentSimulator::SetInputImage(int firstRegister, const QByteArray& image)
+{
+    const QVector<uint16_t> registers = ImageToRegisters(image);
+    std::lock_guard<std::mutex> lock(mappingMutex);
+    for (int i = 0; i < registers.size() && firstRegister + i < kTableSize; ++i)
+        mapping->tab_input_registers[firstRegister + i] = registers[i];
+}
+
+QByteArray TInstrumentSimulator::InputImage(int firstRegister, int bytes) const
+{
+    QVector<uint16_t> registers;
+    {
+        std::lock_guard<std::mutex> lock(mappingMutex);
+        for (int i = 0; i < (bytes + 1) / 2 && firstRegister + i < kTableSize; ++i)
+            registers.append(mapping->tab_input_registers[firstRegister + i]);
+    }
+    return RegistersToImage(registers).left(bytes);
+}
+
+void TInstrumentSimulator::SetDiscreteInputs(int first, const QVector<bool>& inputs)
+{
+    std::lock_guard<std::mutex> lock(mappingMutex);
+    for (int i = 0; i < inputs.size() && first + i < kTableSize; ++i)
+        mapping->tab_input_bits[first + i] = inputs[i] ? 1 : 0;
+}
+
+void TInstrumentSimulator::SetException(int function, int reg, int code, int times)
+{
+    std::lock_guard<std::mutex> lock(stateMutex);
+    TFault& fault = faults[qMakePair(function, reg)];
+    fault.exception = code;
+    fault.exceptionTimes = times;
+}
+
+void TInstrumentSimulator::SetDelay(int function, int reg, int ms, int times)
+{
+    std::lock_guard<std::mutex> lock(stateMutex);
+    TFault& fault = faults[qMakePair(function, reg)];
+    fault.delayMs = ms;
+    fault.delayTimes = times;
+}
+
+void TInstrumentSimulator::SetSilent(int function, int reg, bool silent, int times)
+{
+    std::lock_guard<std::mutex> lock(stateMutex);
+    TFault& fault = faults[qMakePair(function, reg)];
+    fault.silent = silent;
+    fault.silentTimes = times;
+}
+
+void TInstrumentSimulator::ClearFaults()
+{
+    std::lock_guard<std::mutex> lock(stateMutex);
+    faults.clear();
+}
+
+QList<TLoggedFrame> TInstrumentSimulator::Log() const
+{
+    std::lock_guard<std::mutex> lock(stateMutex);
+    return log;
+}
+
+void TInstrumentSimulator::ClearLog()
+{
+    std::lock_guard<std::mutex> lock(stateMutex);
+    log.clear();
+}
+
+bool TInstrumentSimulator::WaitForFrames(int count, int timeoutMs) const
+{
+    std::unique_lock<std::mutex> lock(stateMutex);
+    return logChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                               [&] { return log.size() >= count; });
+}

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <QtCore/QByteArray>
+#include <QtCore/QDateTime>
+#include <QtCore/QList>
+#include <QtCore/QMap>
+#include <QtCore/QPair>
+#include <QtCore/QString>
+#include <QtCore/QVector>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+struct _modbus;
+struct _modbus_mapping_t;
+class TPtyPair;
+
+// One request frame as the simulator received it: an RTU ADU with its CRC,
+// or a TCP ADU with its MBAP header.
+struct TLoggedFrame
+{
+    QDateTime time;
+    qint64 msecs = 0;        // steady clock, since the simulator was created
+    QByteArray frame;
+    int headerLength = 0;    // 1 for RTU (address), 7 for TCP (MBAP)
+
+    uint8_t Function() const;
+    uint16_t FirstRegister() const;
+    uint16_t Count() const;   // register/input count of a read or a multiple write
+};
+
+// An instrument on libmodbus, the real peer for end-to-end tests. It answers
+// in its own thread, either as a Modbus TCP server on 127.0.0.1 (a fresh
+// connection per exchange is accepted) or as RTU slave 247 at 115200 8N1 on
+// the far end of a socat pseudo-terminal pair. Register tables are loaded
+// from memory images (MemoryImage.h) and covered for all 65536 addresses.
+// Faults are keyed by (function, first register of the request); `times`
+// limits how many requests a fault hits (-1: every one).
+class TInstrumentSimulator
+{
+public:
+    static constexpr int kSlave = 247;
+
+    TInstrumentSimulator();
+    ~TInstrumentSimulator();
+    TInstrumentSimulator(const TInstrumentSimulator&) = delete;
+    TInstrumentSimulator& operator=(const TInstrumentSimulator&) = delete;
+
+    bool StartTcp();
+    uint16_t TcpPort() const { return tcpPort; }
+    bool StartRtu();
+    QString RtuPortName() const;   // the client's end of the pty pair
+    void Stop();
+
+    void SetHoldingImage(int firstRegister, const QByteArray& image);
+    QByteArray HoldingImage(int firstRegister, int bytes) const;
+    void SetInputImage(int firstRegister, const QByteArray& image);
+    QByteArray InputImage(int firstRegister, int bytes) const;
+    void SetDiscreteInputs(int first, const QVector<bool>& inputs);
+
+    void SetException(int function, int reg, int code, int times = -1);
+    void SetDelay(int function, int reg, int ms, int times = -1);
+    void SetSilent(int function, int reg, bool silent = true, int times = -1);
+    void ClearFaults();
+
+    QList<TLoggedFrame> Log() const;
+    void ClearLog();
+    bool WaitForFrames(int count, int timeoutMs) const;
+
+private:
+    struct TFault
+    {
+        int exception = -1;
+        int exceptionTimes = 0;
+        int delayMs = 0;
+        int delayTimes = 0;
+        bool silent = false;
+        int silentTimes = 0;
+    };
+    struct TAction
+    {
+        int exception = -1;
+        int delayMs = 0;
+        bool silent = false;
+    };
+
+    void RunTcp(int listenFd);
+    void RunRtu();
+    void Handle(const uint8_t* query, int length);
+    TAction TakeAction(int function, int reg);
+    void SendException(const uint8_t* query, int code);
+    void SleepUnlessStopped(int ms);
+
+    _modbus* ctx = nullptr;
+    _modbus_mapping_t* mapping = nullptr;
+    mutable std::mutex mappingMutex;
+    std::unique_ptr<TPtyPair> pty;
+    std::thread worker;
+    std::atomic<bool> stopping{false};
+    uint16_t tcpPort = 0;
+    qint64 startMs = 0;
+
+    mutable std::mutex stateMutex;   // faults and log
+    mutable std::condition_variable logChanged;
+    QMap<QPair<int, int>, TFault> faults;
+    QList<TLoggedFrame> log;
+};

@@ -1,0 +1,80 @@
+#include "MessageBoxAnswerer.h"
+
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
+#include <QtTest/QTest>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QApplication>
+
+TMessageBoxAnswerer::TMessageBoxAnswerer(QMessageBox::StandardButton fallback, QObject* parent)
+    : QObject(parent), timer(new QTimer(this)), fallback(fallback)
+{
+    timer->setInterval(20);
+    connect(timer, &QTimer::timeout, this, &TMessageBoxAnswerer::Poll);
+    timer->start();
+}
+
+TMessageBoxAnswerer::~TMessageBoxAnswerer() = default;
+
+void TMessageBoxAnswerer::Answer(QMessageBox::StandardButton button)
+{
+    plan.append(QVariant(static_cast<int>(button)));
+}
+
+void TMessageBoxAnswerer::AnswerByText(const QString& buttonText)
+{
+    plan.append(QVariant(buttonText));
+}
+
+bool TMessageBoxAnswerer::WaitForBoxes(int count, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (seen.size() < count && !deadline.hasExpired())
+        QTest::qWait(10);
+    return seen.size() >= count;
+}
+
+void TMessageBoxAnswerer::Poll()
+{
+    // A box shown with exec() runs its own event loop, in which this timer
+    // keeps firing.
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(widget);
+        if (box && box->isVisible() && !box->property("cfgAnswered").toBool()) {
+            AnswerBox(box);
+            return;   // one per tick: the click may close and delete others
+        }
+    }
+}
+
+void TMessageBoxAnswerer::AnswerBox(QMessageBox* box)
+{
+    box->setProperty("cfgAnswered", true);
+    TSeenBox record;
+    record.icon = box->icon();
+    record.title = box->windowTitle();
+    record.text = box->text();
+    record.informativeText = box->informativeText();
+
+    QAbstractButton* button = nullptr;
+    const QVariant choice = plan.isEmpty() ? QVariant(static_cast<int>(fallback)) : plan.takeFirst();
+    if (choice.userType() == QMetaType::QString) {
+        for (QAbstractButton* candidate : box->buttons())
+            if (candidate->text() == choice.toString())
+                button = candidate;
+    } else {
+        button = box->button(static_cast<QMessageBox::StandardButton>(choice.toInt()));
+    }
+    if (!button && !box->buttons().isEmpty())
+        button = box->escapeButton() ? box->escapeButton() : box->buttons().constFirst();
+    if (button) {
+        record.clickedText = button->text();
+        record.clicked = box->standardButton(button);
+    }
+    seen.append(record);
+    if (button)
+        button->click();
+    else
+        box->close();
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QtCore/QList>
+#include <QtCore/QObject>
+#include <QtCore/QString>
+#include <QtCore/QVariant>
+#include <QtWidgets/QMessageBox>
+
+class QTimer;
+
+// Answers message boxes (modal or not) shown while it lives, from a timer in
+// the GUI thread, and records what each box said. Planned answers are used
+// in order, one per box; once they run out, `fallback` is clicked.
+class TMessageBoxAnswerer : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct TSeenBox
+    {
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QString title;
+        QString text;
+        QString informativeText;
+        QString clickedText;   // text of the button clicked, empty when none matched
+        QMessageBox::StandardButton clicked = QMessageBox::NoButton;
+    };
+
+    explicit TMessageBoxAnswerer(QMessageBox::StandardButton fallback = QMessageBox::Ok,
+                                 QObject* parent = nullptr);
+    ~TMessageBoxAnswerer() override;
+
+    void Answer(QMessageBox::StandardButton button);
+    void AnswerByText(const QString& buttonText);
+
+    QList<TSeenBox> Seen() const { return seen; }
+    int Count() const { return seen.size(); }
+    // Spins the event loop until `count` boxes have been answered.
+    bool WaitForBoxes(int count, int timeoutMs = 5000);
+
+private:
+    void Poll();
+    void AnswerBox(QMessageBox* box);
+
+    QTimer* timer;
+    QMessageBox::StandardButton fallback;
+    QList<QVariant> plan;   // StandardButton (int) or button text (QString)
+    QList<TSeenBox> seen;
+};
