@@ -1,0 +1,205 @@
+#include "families/TMainWidgetBase.h"
+
+#include <QtGui/QCloseEvent>
+#include <QtGui/QIcon>
+#include <QtWidgets/QMessageBox>
+
+#include <cstring>
+
+#include "settings/TSettingsWidgetBase.h"
+
+TMainWidgetBase::TMainWidgetBase(ModbusClientBase* client, QWidget* parent) : TTab(parent), client(client)
+{
+}
+
+TMainWidgetBase::~TMainWidgetBase() = default;
+
+void TMainWidgetBase::AddBlockPair(void* working, void* saved, int size)
+{
+    std::memset(working, 0, size_t(size));
+    std::memset(saved, 0, size_t(size));
+    pairs.append(TBlockPair{working, saved, size});
+}
+
+static void AddIconTab(TTab* tab, QWidget* page, const QString& text, const QString& iconSet)
+{
+    const QString base = QStringLiteral(":/qrc/icons/") + iconSet;
+    tab->AddTab(page, text, QIcon(base + QStringLiteral("_default.png")),
+                QIcon(base + QStringLiteral("_selected.png")), QIcon(base + QStringLiteral("_hover.png")));
+}
+
+void TMainWidgetBase::AddMeasurementPage(QWidget* page, const QString& text, const QString& iconSet)
+{
+    measurementPage = page;
+    AddIconTab(this, page, text, iconSet);
+}
+
+void TMainWidgetBase::AddSettingsPage(TSettingsWidgetBase* page, const QString& text, const QString& iconSet)
+{
+    pages.append(TPageEntry{page, false});
+    AddIconTab(this, page, text, iconSet);
+
+    connect(page, &TSettingsWidgetBase::SettingsUpdate, this,
+            [this, page](void*, uint32_t) { OnSettingsUpdate(page); }, Qt::QueuedConnection);
+    connect(page, &TSettingsWidgetBase::MakeSettingsDisable, this,
+            [this, page]() { OnMakeSettingsDisable(page); }, Qt::QueuedConnection);
+    connect(page, &TSettingsWidgetBase::MakeSettingsEnable, this,
+            [this, page]() { OnMakeSettingsEnable(page); }, Qt::QueuedConnection);
+    connect(page, &TSettingsWidgetBase::SettingsDefault, this,
+            [this, page]() { OnSettingsDefault(page); }, Qt::QueuedConnection);
+    // The page reads the answer within its own call.
+    connect(page, &TSettingsWidgetBase::AreModifed, this, &TMainWidgetBase::AreModifed, Qt::DirectConnection);
+}
+
+void TMainWidgetBase::StartFirstRead(TSettingsWidgetBase* page)
+{
+    page->OnReadSettingsClick();
+}
+
+TSettingsWidgetBase* TMainWidgetBase::SavingPage() const
+{
+    return pages.isEmpty() ? nullptr : pages.first().page;
+}
+
+void TMainWidgetBase::AreModifed(bool& modifed)
+{
+    modifed = false;
+    for (const TBlockPair& pair : pairs)
+        if (std::memcmp(pair.working, pair.saved, size_t(pair.size)) != 0) {
+            modifed = true;
+            return;
+        }
+}
+
+TMainWidgetBase::TPageEntry* TMainWidgetBase::EntryOf(const TSettingsWidgetBase* page)
+{
+    for (TPageEntry& entry : pages)
+        if (entry.page == page)
+            return &entry;
+    return nullptr;
+}
+
+bool TMainWidgetBase::AnyTransferRunning() const
+{
+    // The page knows from the moment it queues its request until it has
+    // handled the completion; its signals, queued to this view, arrive a
+    // little later and cover the rest, up to the saved copies' update.
+    for (const TPageEntry& entry : pages)
+        if (entry.transferOpen || entry.page->IsTransferBusy())
+            return true;
+    return false;
+}
+
+void TMainWidgetBase::CopyWorkingToSaved()
+{
+    for (const TBlockPair& pair : pairs)
+        std::memcpy(pair.saved, pair.working, size_t(pair.size));
+}
+
+void TMainWidgetBase::OnSettingsUpdate(TSettingsWidgetBase* page)
+{
+    CopyWorkingToSaved();
+    page->ShowSettings();
+    page->setEnabled(true);
+    if (page == closingSavePage)
+        closingSaveSucceeded = true;
+}
+
+void TMainWidgetBase::OnMakeSettingsDisable(TSettingsWidgetBase* page)
+{
+    if (TPageEntry* entry = EntryOf(page))
+        entry->transferOpen = true;
+    page->setEnabled(false);
+}
+
+void TMainWidgetBase::OnMakeSettingsEnable(TSettingsWidgetBase* page)
+{
+    if (TPageEntry* entry = EntryOf(page))
+        entry->transferOpen = false;
+    page->setEnabled(true);
+
+    if (!closeWaitsForTransfer || AnyTransferRunning())
+        return;
+    closeWaitsForTransfer = false;
+    setEnabled(true);
+
+    TSettingsWidgetBase* savePage = closingSavePage;
+    closingSavePage = nullptr;
+    if (savePage && !closingSaveSucceeded) {
+        // The page shows why the save failed; the view stays open so the
+        // user can save again or close and decline.
+        setCurrentWidget(savePage);
+        return;
+    }
+    // Close through the top-level window (the work window), which closes
+    // this view on its way.
+    window()->close();
+}
+
+void TMainWidgetBase::OnSettingsDefault(TSettingsWidgetBase* page)
+{
+    // The worker owns the blocks while a transfer runs; the page is disabled
+    // then, so this is only a late click arriving at the wrong moment.
+    if (AnyTransferRunning())
+        return;
+    WriteFactoryValues();
+    page->ShowSettings();
+    page->setEnabled(true);
+}
+
+void TMainWidgetBase::CloseRoadFinish()
+{
+    if (measurementPage)
+        measurementPage->close();
+    for (const TPageEntry& entry : pages)
+        entry.page->close();
+}
+
+void TMainWidgetBase::PutCloseOff(QCloseEvent* event)
+{
+    closeWaitsForTransfer = true;
+    setEnabled(false);
+    event->ignore();
+}
+
+void TMainWidgetBase::closeEvent(QCloseEvent* event)
+{
+    if (closeWaitsForTransfer || AnyTransferRunning()) {
+        PutCloseOff(event);
+        return;
+    }
+
+    bool modified = false;
+    AreModifed(modified);
+    if (modified) {
+        QMessageBox box(QMessageBox::Question, QString(), tr("Сохранить настройки?"),
+                        QMessageBox::Yes | QMessageBox::No, this);
+        box.setInformativeText(tr("Настройки были изменены"));
+        box.setDefaultButton(QMessageBox::No);
+        const bool save = box.exec() == QMessageBox::Yes;
+        // The question's event loop may have let a transfer start (or a
+        // second close arrive); ask again once it is over.
+        if (closeWaitsForTransfer || AnyTransferRunning()) {
+            PutCloseOff(event);
+            return;
+        }
+        TSettingsWidgetBase* savePage = SavingPage();
+        if (save && savePage) {
+            savePage->OnSaveSettingsClick();
+            if (savePage->IsTransferBusy()) {
+                closingSavePage = savePage;
+                closingSaveSucceeded = false;
+                EntryOf(savePage)->transferOpen = true;
+                PutCloseOff(event);
+                return;
+            }
+            // The page could not start the save: keep the view open rather
+            // than drop the changes.
+            event->ignore();
+            return;
+        }
+    }
+
+    CloseRoadFinish();
+    QWidget::closeEvent(event);
+}

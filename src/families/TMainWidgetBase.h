@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QtCore/QList>
+#include <QtCore/QString>
+
+#include <cstdint>
+
+#include "modbus/ModbusClientBase.h"
+#include "widgets/TTab.h"
+
+class QCloseEvent;
+class TSettingsWidgetBase;
+
+// The frame every instrument family's view is built on: a tab widget whose
+// first tab polls the instrument and whose other tabs are settings pages
+// bound to the family's settings blocks. For each block the view keeps a
+// working copy (what the pages read into, show, edit and write from) and a
+// saved copy (the image last known to be on the instrument); "modified"
+// means that any working copy differs from its saved one.
+//
+// Closing the view:
+// - while one of its own settings transfers is queued or running, the close
+//   is put off until that transfer has ended; the block is in the worker's
+//   hands until then, so nothing may look at it or send it again;
+// - if settings were modified the user is asked whether to save them; on
+//   Yes the save is started and the view stays open, disabled, until the
+//   save has ended: a saved block closes the view, a failed save leaves it
+//   open with the error shown, so that the user can retry or close again;
+// - otherwise the measurement page and the settings pages are closed and
+//   the view accepts the close.
+// A view that puts its close off ignores the close event, which keeps the
+// work window around it open; the view closes that window itself later.
+class TMainWidgetBase : public TTab
+{
+    Q_OBJECT
+
+public slots:
+    // Asked directly (not queued) by the settings pages before a read.
+    void AreModifed(bool& modifed);
+
+protected:
+    TMainWidgetBase(ModbusClientBase* client, QWidget* parent);
+    ~TMainWidgetBase() override;
+
+    // Registers a working/saved pair and fills both with zero bytes. The
+    // storage belongs to the derived view and lives as long as it does.
+    void AddBlockPair(void* working, void* saved, int size);
+
+    // Adds the polling page as a tab; the frame only ever closes it.
+    void AddMeasurementPage(QWidget* page, const QString& text, const QString& iconSet);
+
+    // Adds a settings page as a tab and wires its signals.
+    void AddSettingsPage(TSettingsWidgetBase* page, const QString& text, const QString& iconSet);
+
+    // Starts the first settings read of `page`. Both copies are still equal,
+    // so the page asks nothing.
+    void StartFirstRead(TSettingsWidgetBase* page);
+
+    // The family's factory values, written into every working block of every
+    // variant; the saved copies stay as they are.
+    virtual void WriteFactoryValues() = 0;
+
+    // The page whose save the close question starts: the first settings
+    // page unless a family says otherwise.
+    virtual TSettingsWidgetBase* SavingPage() const;
+
+    void closeEvent(QCloseEvent* event) override;
+
+    ModbusClientBase* client;
+
+private:
+    struct TBlockPair
+    {
+        void* working;
+        void* saved;
+        int size;
+    };
+    struct TPageEntry
+    {
+        TSettingsWidgetBase* page;
+        // From the page's disable signal until its enable signal has been
+        // handled here, which is after the saved copies have been updated.
+        bool transferOpen;
+    };
+
+    TPageEntry* EntryOf(const TSettingsWidgetBase* page);
+    bool AnyTransferRunning() const;
+    void CopyWorkingToSaved();
+    void PutCloseOff(QCloseEvent* event);
+    void CloseRoadFinish();
+
+    void OnSettingsUpdate(TSettingsWidgetBase* page);
+    void OnMakeSettingsDisable(TSettingsWidgetBase* page);
+    void OnMakeSettingsEnable(TSettingsWidgetBase* page);
+    void OnSettingsDefault(TSettingsWidgetBase* page);
+
+    QWidget* measurementPage = nullptr;
+    QList<TBlockPair> pairs;
+    QList<TPageEntry> pages;
+
+    // Close put off until the running transfers have ended.
+    bool closeWaitsForTransfer = false;
+    // The save started from the close question, and whether it succeeded.
+    TSettingsWidgetBase* closingSavePage = nullptr;
+    bool closingSaveSucceeded = false;
+};
