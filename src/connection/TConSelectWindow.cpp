@@ -1,10 +1,297 @@
 #include "connection/TConSelectWindow.h"
 
-#include <QtWidgets/QLabel>
-#include <QtWidgets/QVBoxLayout>
+#include <QtCore/QCoreApplication>
+#include <QtCore/QThread>
+#include <QtGui/QCloseEvent>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QSpacerItem>
 
-TConSelectWindow::TConSelectWindow(QWidget* parent) : QWidget(parent)
+#include "connection/TMbrtuconWidget.h"
+#include "connection/TMbtcpipconWidget.h"
+#include "connection/TWorkSession.h"
+#include "connection/TWorkWindow.h"
+#include "settings/items/TDevInfoItem.h"
+#include "widgets/TButton.h"
+#include "widgets/TFrame.h"
+#include "widgets/TLabel.h"
+#include "widgets/TTab.h"
+
+TConSelectWindow::TConSelectWindow(QWidget* parent) : QMainWindow(parent)
 {
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(tr("Подключение"), this));
+    serialPage = new TMbrtuconWidget(&params, this);
+    networkPage = new TMbtcpipconWidget(&params, this);
+
+    identRequest = std::make_unique<ModbusClientBase::TRequest>(&devInfo, int(sizeof(devInfo)), 3, 0, 6, 1);
+    legacyRequest = std::make_unique<ModbusClientBase::TRequest>(&legacyInfo, int(sizeof(legacyInfo)), 4, 100, 6, 1);
+
+    tab = new TTab(this);
+    connectButton = new TButton(tr("Подключить"), TButton::Write, QStringLiteral(":/qrc/icons/connect_default.png"),
+                                QStringLiteral(":/qrc/icons/connect_pressed.png"),
+                                QStringLiteral(":/qrc/icons/connect_hover.png"),
+                                QStringLiteral(":/qrc/icons/connect_disabled.png"), this);
+
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setWindowTitle(tr("Конфигуратор"));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+
+    auto* frame = new TFrame(1, this);
+    auto* column = new QVBoxLayout(frame);
+    column->setContentsMargins(0, 0, 0, 0);
+
+    auto* headerRow = new QHBoxLayout();
+    headerRow->setContentsMargins(0, 0, 0, 0);
+    headerRow->setSpacing(0);
+    auto* header = new TLabel(tr("Kordan Zaroreridivu ") + QCoreApplication::applicationVersion(), TLabel::Header,
+                              QStringLiteral(":/qrc/icons/logo_white.png"), frame);
+    // The sizes a new window and a new label have before anything is shown.
+    header->setFixedWidth(kWindowWidth - kCloseButtonWidth);
+    auto* closeButton = new TButton(QStringLiteral(" "), TButton::Close, QStringLiteral(":/qrc/icons/close_default.png"),
+                                    QStringLiteral(":/qrc/icons/close_pressed.png"),
+                                    QStringLiteral(":/qrc/icons/close_hover.png"),
+                                    QStringLiteral(":/qrc/icons/close_default.png"), frame);
+    closeButton->setObjectName(QStringLiteral("closeButton"));
+    closeButton->setFixedWidth(kCloseButtonWidth);
+    closeButton->setFixedHeight(kHeaderHeight + 14);
+    headerRow->addWidget(header);
+    headerRow->addWidget(closeButton);
+    column->addLayout(headerRow);
+
+    tab->setFixedWidth(kWindowWidth);
+    tab->setStyleSheet(QStringLiteral("QTabWidget::tab-bar {left: %1px;}").arg(80));
+    column->addWidget(tab);
+    column->addItem(new QSpacerItem(10, 20, QSizePolicy::Minimum, QSizePolicy::Minimum));
+    column->addWidget(connectButton, 0, Qt::AlignHCenter);
+    column->addItem(new QSpacerItem(10, 20, QSizePolicy::Minimum, QSizePolicy::Minimum));
+    setCentralWidget(frame);
+
+    connect(closeButton, &QPushButton::clicked, this, &QWidget::close, Qt::QueuedConnection);
+    connect(connectButton, &QPushButton::clicked, this, &TConSelectWindow::ConOpenButClick, Qt::QueuedConnection);
+    connect(serialPage, &TMbrtuconWidget::MakeConnect, this, &TConSelectWindow::ConOpenButClick, Qt::QueuedConnection);
+    connect(networkPage, &TMbtcpipconWidget::MakeConnect, this, &TConSelectWindow::ConOpenButClick,
+            Qt::QueuedConnection);
+
+    tab->AddTab(serialPage, tr("Последовательный порт"), QIcon(QStringLiteral(":/qrc/icons/modbus_default.png")),
+                QIcon(QStringLiteral(":/qrc/icons/modbus_selected.png")),
+                QIcon(QStringLiteral(":/qrc/icons/modbus_hover.png")));
+    tab->AddTab(networkPage, tr("Сетевое подключение"), QIcon(QStringLiteral(":/qrc/icons/tcpip_default.png")),
+                QIcon(QStringLiteral(":/qrc/icons/tcpip_selected.png")),
+                QIcon(QStringLiteral(":/qrc/icons/tcpip_hover.png")));
+
+    connect(serialPage, &TMbrtuconWidget::CanOpenSetEnabled, this, &TConSelectWindow::ConOpenButSetEnabled,
+            Qt::QueuedConnection);
+    connect(networkPage, &TMbtcpipconWidget::CanOpenSetEnabled, this, &TConSelectWindow::ConOpenButSetEnabled,
+            Qt::QueuedConnection);
+    connect(tab, &QTabWidget::currentChanged, this, &TConSelectWindow::OnTabChanged, Qt::QueuedConnection);
+    // The first page became current before this connection existed.
+    OnTabChanged(tab->currentIndex());
+}
+
+TConSelectWindow::~TConSelectWindow()
+{
+    // Nothing a client may still be working on is freed: an identification
+    // in progress is taken back or allowed to end, a replaced connection's
+    // running request ends, and the last connection's requests, a save
+    // started on closing its window among them, all complete. The clients
+    // themselves go with their pages afterwards.
+    if (client) {
+        client->RemoveRequest(identRequest.get());
+        client->RemoveRequest(legacyRequest.get());
+        while (client->IsBusy(identRequest.get()) || client->IsBusy(legacyRequest.get()))
+            QThread::msleep(5);
+    }
+    for (std::unique_ptr<TWorkSession>& old : retired) {
+        old->Withdraw();
+        old->WaitUntilIdle();
+    }
+    retired.clear();
+    if (session) {
+        session->WaitUntilIdle();
+        session.reset();
+    }
+}
+
+TConWidget* TConSelectWindow::CurrentPage() const
+{
+    return qobject_cast<TConWidget*>(tab->currentWidget());
+}
+
+void TConSelectWindow::OnTabChanged(int index)
+{
+    auto* page = qobject_cast<TConWidget*>(tab->widget(index));
+    connectButton->setEnabled(page && page->CanOpen());
+}
+
+void TConSelectWindow::ConOpenButSetEnabled(bool enabled, int index)
+{
+    if (index == tab->currentIndex())
+        connectButton->setEnabled(enabled);
+}
+
+void TConSelectWindow::ConOpenButClick()
+{
+    // A second trigger (a queued click, Enter in a page) while an
+    // identification runs must not queue the same request again.
+    if (connecting)
+        return;
+    TConWidget* page = CurrentPage();
+    if (!page || !page->CanOpen())
+        return;
+    connectPage = page;
+    client = page->GetClient();
+    connect(client, &ModbusClientBase::Callback, this, &TConSelectWindow::OnConnectFinished,
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+    StartRequest(identRequest.get());
+}
+
+void TConSelectWindow::StartRequest(ModbusClientBase::TRequest* request)
+{
+    connecting = true;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    setEnabled(false);
+    QCoreApplication::processEvents();
+    client->AddRequest(request);
+}
+
+void TConSelectWindow::EndConnecting()
+{
+    connecting = false;
+    setEnabled(true);
+    QApplication::restoreOverrideCursor();
+}
+
+void TConSelectWindow::ApplyLegacyIdentification(TDevInfo& info, const TDevInfo& legacy)
+{
+    // The legacy buffer holds input registers 100..105 in the landed order of
+    // the identification record: register 101 where the record keeps
+    // register 1, 100 where it keeps 0, then 103, 102, 105, 104.
+    const uint16_t reg101 = legacy.Register1;
+    const uint16_t reg102 = legacy.FirmwareVersion;
+    const uint16_t reg103 = legacy.SerialHigh;
+    const uint16_t reg104 = legacy.SerialLow;
+    const uint16_t reg105 = legacy.Register5;
+    info.DeviceType = reg101;
+    info.FirmwareVersion = uint16_t((reg102 & 0x000F) * 4096 + (reg103 & 0x0FFF));
+    info.SerialHigh = reg104;
+    info.SerialLow = reg105;
+}
+
+void TConSelectWindow::OnConnectFinished(uint32_t error_code, ModbusClientBase::TRequest* prequest)
+{
+    if (prequest != identRequest.get() && prequest != legacyRequest.get())
+        return;
+    if (!connecting || sender() != client)
+        return;
+    if (prequest == legacyRequest.get())
+        ApplyLegacyIdentification(devInfo, legacyInfo);
+
+    disconnect(client, &ModbusClientBase::Callback, this, &TConSelectWindow::OnConnectFinished);
+    EndConnecting();
+    // The page the connection was made through; the window was disabled
+    // meanwhile, so it is also the current one.
+    TConWidget* page = connectPage;
+
+    if (error_code != 0) {
+        ShowConnectError(ModbusClientBase::ErrorText(error_code));
+        return;
+    }
+
+    if (page)
+        page->OnConnected();
+
+    if (session)
+        Retire(std::move(session));
+    // The view reads the record for as long as it lives: it gets a copy of
+    // its own, which the next identification cannot overwrite.
+    session = std::make_unique<TWorkSession>(client, devInfo);
+    auto* workWindow = new TWorkWindow(client, TDevInfoItem::DeviceName(session->Info()), nullptr);
+    session->SetWindow(workWindow);
+
+    const TFamilyViewFactory::TView view = CreateMainWidget(client, workWindow, session->Info());
+    if (view.widget) {
+        session->SetRequests(view.requests);
+        workWindow->SetMainWidget(view.widget);
+        connect(workWindow, &TWorkWindow::windowClosed, this, &QWidget::show);
+        workWindow->show();
+        hide();
+        return;
+    }
+
+    // An empty work window has nothing a client could be using.
+    session.reset();
+    if (prequest == identRequest.get()) {
+        connect(client, &ModbusClientBase::Callback, this, &TConSelectWindow::OnConnectFinished,
+                Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+        StartRequest(legacyRequest.get());
+        return;
+    }
+    ShowConnectError(tr("Устройство %1 не поддерживается").arg(TDevInfoItem::DeviceName(&devInfo)));
+}
+
+TFamilyViewFactory::TView TConSelectWindow::CreateMainWidget(ModbusClientBase* client, TWorkWindow* workWindow,
+                                                             const TDevInfo* info)
+{
+    return TFamilyViewFactory::Create(client, info, workWindow);
+}
+
+void TConSelectWindow::ShowConnectError(const QString& informativeText)
+{
+    QMessageBox box(QMessageBox::Critical, QString(), tr("Ошибка при подключении"), QMessageBox::Ok, this);
+    box.setInformativeText(informativeText);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.exec();
+}
+
+void TConSelectWindow::closeEvent(QCloseEvent* event)
+{
+    if (connecting || !isEnabled()) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
+void TConSelectWindow::Retire(std::unique_ptr<TWorkSession> old)
+{
+    if (TWorkWindow* window = old->Window()) {
+        window->disconnect();
+        window->hide();
+    }
+    old->Withdraw();
+    // Told of every completion of the old client before asking whether the
+    // view is idle, so the completion that ends its last request is not missed.
+    connect(old->Client(), &ModbusClientBase::Callback, this, &TConSelectWindow::OnRetiredRequestDone,
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+    if (!listenedClients.contains(old->Client()))
+        listenedClients.append(old->Client());
+    retired.push_back(std::move(old));
+    DeleteIdleRetired();
+}
+
+void TConSelectWindow::OnRetiredRequestDone(uint32_t, ModbusClientBase::TRequest*)
+{
+    DeleteIdleRetired();
+}
+
+void TConSelectWindow::DeleteIdleRetired()
+{
+    for (auto it = retired.begin(); it != retired.end();) {
+        if ((*it)->IsBusy())
+            ++it;
+        else
+            it = retired.erase(it);
+    }
+    // Stop listening to clients that no longer carry a replaced view's work.
+    for (int i = listenedClients.size() - 1; i >= 0; --i) {
+        ModbusClientBase* c = listenedClients.at(i);
+        bool used = false;
+        for (const std::unique_ptr<TWorkSession>& old : retired)
+            used = used || old->Client() == c;
+        if (!used) {
+            disconnect(c, &ModbusClientBase::Callback, this, &TConSelectWindow::OnRetiredRequestDone);
+            listenedClients.removeAt(i);
+        }
+    }
 }

@@ -1,11 +1,85 @@
 #pragma once
 
-#include <QtWidgets/QWidget>
+#include <QtWidgets/QMainWindow>
 
-// Stand-in until the connection window is built.
-class TConSelectWindow : public QWidget
+#include <memory>
+#include <vector>
+
+#include "connection/TConnectionParams.h"
+#include "connection/TFamilyViewFactory.h"
+#include "modbus/ModbusClientBase.h"
+#include "settings/TDevInfo.h"
+
+class TButton;
+class TConWidget;
+class TMbrtuconWidget;
+class TMbtcpipconWidget;
+class TTab;
+class TWorkSession;
+class TWorkWindow;
+
+// The first and permanent window: a serial and a network connection page
+// and one connect button. Connecting identifies the instrument, opens the
+// work window with its family view and hides this window until the work
+// window closes.
+class TConSelectWindow : public QMainWindow
 {
     Q_OBJECT
+
 public:
+    static constexpr int kWindowWidth = 640;
+    static constexpr int kCloseButtonWidth = 40;
+    static constexpr int kHeaderHeight = 30;
+
     explicit TConSelectWindow(QWidget* parent = nullptr);
+    ~TConSelectWindow() override;
+
+    // The view for `info`, created in `workWindow`, or a null widget when
+    // the instrument is not supported.
+    TFamilyViewFactory::TView CreateMainWidget(ModbusClientBase* client, TWorkWindow* workWindow,
+                                               const TDevInfo* info);
+
+    // True from "Подключить" until the identification has ended.
+    bool IsConnecting() const { return connecting; }
+
+public slots:
+    void ConOpenButClick();
+    void ConOpenButSetEnabled(bool enabled, int index);
+    void OnConnectFinished(uint32_t error_code, ModbusClientBase::TRequest* prequest);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private slots:
+    void OnTabChanged(int index);
+    void OnRetiredRequestDone(uint32_t error_code, ModbusClientBase::TRequest* prequest);
+
+private:
+    TConWidget* CurrentPage() const;
+    void StartRequest(ModbusClientBase::TRequest* request);
+    void EndConnecting();
+    void ShowConnectError(const QString& informativeText);
+    static void ApplyLegacyIdentification(TDevInfo& info, const TDevInfo& legacy);
+
+    // Frees a replaced connection's window once the client is done with its
+    // view's requests; queued ones are withdrawn first.
+    void Retire(std::unique_ptr<TWorkSession> session);
+    void DeleteIdleRetired();
+
+    TConnectionParams params;
+    TMbrtuconWidget* serialPage = nullptr;
+    TMbtcpipconWidget* networkPage = nullptr;
+    // Both identification requests land in these two buffers, side by side.
+    TDevInfo devInfo{};
+    TDevInfo legacyInfo{};
+    std::unique_ptr<ModbusClientBase::TRequest> identRequest;
+    std::unique_ptr<ModbusClientBase::TRequest> legacyRequest;
+    ModbusClientBase* client = nullptr;
+    TConWidget* connectPage = nullptr;
+    TTab* tab = nullptr;
+    TButton* connectButton = nullptr;
+    bool connecting = false;
+    std::unique_ptr<TWorkSession> session;
+    std::vector<std::unique_ptr<TWorkSession>> retired;
+    QList<ModbusClientBase*> listenedClients;
 };

@@ -1,0 +1,5 @@
+#include "connection/TConWidget.h"
+
+TConWidget::TConWidget(QWidget* parent) : QWidget(parent)
+{
+}

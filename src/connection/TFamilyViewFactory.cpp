@@ -1,0 +1,95 @@
+#include "connection/TFamilyViewFactory.h"
+
+#include <array>
+
+#include "families/TPlaceholderView.h"
+#include "settings/TDevInfo.h"
+
+namespace {
+
+using TFamily = TFamilyViewFactory::TFamily;
+
+template<TFamily family>
+TFamilyViewFactory::TView Placeholder(ModbusClientBase* client, const char* deviceDescriptor, QWidget* parent)
+{
+    return TFamilyViewFactory::CreatePlaceholder(family, client, deviceDescriptor, parent);
+}
+
+constexpr size_t kFamilies = 5;
+
+// One creator per family, indexed by TFamily. A family whose view is built
+// gets TFamilyViewFactory::CreateView<ItsMainWidget> here.
+std::array<TFamilyViewFactory::TCreator, kFamilies>& Creators()
+{
+    static std::array<TFamilyViewFactory::TCreator, kFamilies> creators = {
+        TFamilyViewFactory::TCreator(),                      // Unsupported: no view
+        &Placeholder<TFamily::Logger>,                       // TQiv::TMainWidget
+        &Placeholder<TFamily::Transmitter>,                  // TVeskme::TMainWidget
+        &Placeholder<TFamily::BluetoothGateway>,             // TGwbt::TMainWidget
+        &Placeholder<TFamily::Rs485Gateway>,                 // TGwrs::TMainWidget
+    };
+    return creators;
+}
+
+} // namespace
+
+TFamilyViewFactory::TFamily TFamilyViewFactory::FamilyOf(uint16_t deviceType)
+{
+    switch (deviceType & TDevInfo::DEV_FAMILY_MASK) {
+    case TDevInfo::DEV_FAMILY_GATEWAY:
+        return (deviceType & TDevInfo::DEV_OPT_BLUETOOTH) ? TFamily::BluetoothGateway : TFamily::Rs485Gateway;
+    case TDevInfo::DEV_FAMILY_TRANSMITTER:
+        return TFamily::Transmitter;
+    case TDevInfo::DEV_FAMILY_LOGGER:
+        return TFamily::Logger;
+    default:
+        break;
+    }
+    switch (deviceType) {
+    case TDevInfo::DEV_LEGACY_0101:
+    case TDevInfo::DEV_LEGACY_0105:
+    case TDevInfo::DEV_LEGACY_0106:
+    case TDevInfo::DEV_LEGACY_0108:
+        return TFamily::Transmitter;
+    default:
+        return TFamily::Unsupported;
+    }
+}
+
+QSize TFamilyViewFactory::MinimumSize(TFamily family)
+{
+    switch (family) {
+    case TFamily::Logger:
+    case TFamily::Transmitter:
+        return QSize(800, 400);
+    case TFamily::BluetoothGateway:
+        return QSize(950, 400);
+    case TFamily::Rs485Gateway:
+        return QSize(900, 400);
+    case TFamily::Unsupported:
+        break;
+    }
+    return QSize();
+}
+
+TFamilyViewFactory::TView TFamilyViewFactory::Create(ModbusClientBase* client, const TDevInfo* info,
+                                                     QWidget* parent)
+{
+    const TCreator& creator = Creators()[size_t(FamilyOf(info->DeviceType))];
+    if (!creator)
+        return TView();
+    return creator(client, reinterpret_cast<const char*>(info), parent);
+}
+
+TFamilyViewFactory::TCreator TFamilyViewFactory::SetCreator(TFamily family, TCreator creator)
+{
+    std::swap(Creators()[size_t(family)], creator);
+    return creator;
+}
+
+TFamilyViewFactory::TView TFamilyViewFactory::CreatePlaceholder(TFamily family, ModbusClientBase* client,
+                                                                const char* deviceDescriptor, QWidget* parent)
+{
+    return TView{new TPlaceholderView(client, deviceDescriptor, MinimumSize(family), parent),
+                 [] { return TRequestList(); }};
+}
