@@ -147,8 +147,10 @@ void TInstrumentSimulator::RunTcp(int listenFd)
             continue;
         if (fds[0].revents & POLLIN) {
             const int fd = ::accept(listenFd, nullptr, nullptr);
-            if (fd >= 0)
+            if (fd >= 0) {
                 clients.push_back(fd);
+                ++accepted;
+            }
         }
         for (size_t i = 1; i < fds.size() && !stopping; ++i) {
             if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))

@@ -52,6 +52,7 @@ public:
 
     bool StartTcp();
     uint16_t TcpPort() const { return tcpPort; }
+    int AcceptedConnections() const { return accepted; }
     bool StartRtu();
     QString RtuPortName() const;   // the client's end of the pty pair
     void Stop();
@@ -102,6 +103,7 @@ private:
     std::thread worker;
     std::atomic<bool> stopping{false};
     uint16_t tcpPort = 0;
+    std::atomic<int> accepted{0};
     qint64 startMs = 0;
 
     mutable std::mutex stateMutex;   // faults and log

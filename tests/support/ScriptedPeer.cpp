@@ -30,6 +30,14 @@ TScriptedAnswer TScriptedAnswer::Whole(const QByteArray& bytes, int delayMs)
     return answer;
 }
 
+TScriptedAnswer TScriptedAnswer::Hangup(int delayMs)
+{
+    TScriptedAnswer answer;
+    answer.firstDelayMs = delayMs;
+    answer.closeAfter = true;
+    return answer;
+}
+
 TScriptedAnswer TScriptedAnswer::Split(const QByteArray& bytes, const QList<int>& cuts, int pauseMs)
 {
     TScriptedAnswer answer;
@@ -92,7 +100,8 @@ TScriptedPeer::TScriptedPeer(QObject* parent)
 {
 }
 
-void TScriptedPeer::Respond(const QByteArray& request, const std::function<void(const QByteArray&)>& write)
+void TScriptedPeer::Respond(const QByteArray& request, const std::function<void(const QByteArray&)>& write,
+                            const std::function<void()>& close)
 {
     requests.append(request);
     emit requestReceived(request);
@@ -109,6 +118,8 @@ void TScriptedPeer::Respond(const QByteArray& request, const std::function<void(
         else
             QTimer::singleShot(at, this, [write, piece] { write(piece); });
     }
+    if (answer.closeAfter && close)
+        QTimer::singleShot(at, this, close);
 }
 
 TScriptedTcpPeer::TScriptedTcpPeer(QObject* parent)
@@ -148,12 +159,17 @@ void TScriptedTcpPeer::OnReadyRead(QTcpSocket* socket)
         const QByteArray request = buffer.left(total);
         buffer.remove(0, total);
         QPointer<QTcpSocket> guard(socket);
-        Respond(request, [guard](const QByteArray& bytes) {
-            if (guard && guard->state() == QAbstractSocket::ConnectedState) {
-                guard->write(bytes);
-                guard->flush();
-            }
-        });
+        Respond(request,
+            [guard](const QByteArray& bytes) {
+                if (guard && guard->state() == QAbstractSocket::ConnectedState) {
+                    guard->write(bytes);
+                    guard->flush();
+                }
+            },
+            [guard] {
+                if (guard)
+                    guard->disconnectFromHost();
+            });
     }
     socket->setProperty("pending", buffer);
 }

@@ -23,8 +23,11 @@ struct TScriptedAnswer
     QList<QByteArray> pieces;
     int firstDelayMs = 0;   // before the first piece
     int pieceDelayMs = 0;   // before each further piece
+    bool closeAfter = false; // TCP: close the connection after the last piece
 
     static TScriptedAnswer Silence() { return {}; }
+    // Closes the TCP connection without a byte of answer.
+    static TScriptedAnswer Hangup(int delayMs = 0);
     static TScriptedAnswer Whole(const QByteArray& bytes, int delayMs = 0);
     // `bytes` cut after each of `cuts` (byte positions), pieces `pauseMs` apart.
     static TScriptedAnswer Split(const QByteArray& bytes, const QList<int>& cuts, int pauseMs);
@@ -69,7 +72,8 @@ signals:
 
 protected:
     // Schedules the scripted answer; `write` sends bytes if the link still exists.
-    void Respond(const QByteArray& request, const std::function<void(const QByteArray&)>& write);
+    void Respond(const QByteArray& request, const std::function<void(const QByteArray&)>& write,
+                 const std::function<void()>& close = {});
 
 private:
     TResponder responder;

@@ -1,0 +1,608 @@
+// Modbus TCP client against a libmodbus instrument on loopback and against a
+// scripted peer for the answers libmodbus would never send.
+
+#include "support/CallbackRecorder.h"
+#include "support/InstrumentSimulator.h"
+#include "support/MemoryImage.h"
+#include "support/ResultTexts.h"
+#include "support/ScriptedPeer.h"
+
+#include "modbus/ModbusClientTcpip.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtNetwork/QTcpServer>
+#include <QtTest/QtTest>
+
+#include <memory>
+
+using TRequest = ModbusClientBase::TRequest;
+
+namespace {
+
+constexpr int kWait = 20000;
+
+QByteArray Pattern(int size, int seed)
+{
+    QByteArray bytes(size, '\0');
+    for (int i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>((i * 7 + seed + (i >> 8) * 13) & 0xFF);
+    return bytes;
+}
+
+std::unique_ptr<ModbusClientTcpip> MakeClient(uint16_t port, int timeoutMs = 3000)
+{
+    auto client = std::make_unique<ModbusClientTcpip>();
+    client->settings.host = QStringLiteral("127.0.0.1");
+    client->settings.port = port;
+    client->settings.keepConnection = false;
+    client->settings.timeoutMs = timeoutMs;
+    client->SetAddressAndMode(503);
+    return client;
+}
+
+uint16_t TransactionId(const QByteArray& frame)
+{
+    return static_cast<uint16_t>(static_cast<uint8_t>(frame[0]) | (static_cast<uint8_t>(frame[1]) << 8));
+}
+
+// Kinds of scripted answers, each built from the request it answers.
+enum class EAnswer {
+    Good,
+    Split,                 // the good answer in three segments
+    Short8,                // 8 bytes only
+    WrongTransaction,      // transaction identifier bytes swapped
+    WrongProtocol,
+    OverLong,              // one byte more than the length field says
+    Truncated,             // length field promises more than ever arrives
+    ByteCountMismatch,     // byte count 12, 10 data bytes
+    OtherFunction,         // function 4 answering function 3 with the right count
+    OtherUnit,
+    ExceptionZero,
+    ExceptionTwenty,
+    Hangup,                // connection closed without a byte
+    Silence,
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(EAnswer)
+
+class TestTcpClient : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void readsImage_data();
+    void readsImage();
+    void writesImageInChunks();
+    void discreteInputWithoutBuffer_data();
+    void discreteInputWithoutBuffer();
+    void exceptionAnswers_data();
+    void exceptionAnswers();
+    void scriptedAnswers_data();
+    void scriptedAnswers();
+    void refusedConnection();
+    void silentInstrumentTimesOut();
+    void retriesPerChunk_data();
+    void retriesPerChunk();
+    void requestKeepsTargetCapturedWhenQueued();
+    void twoReceiversOnOneClient();
+    void withdrawnRequestIsNeverSent();
+    void shutdownWhileBusy();
+    void destroyWhileBusy();
+
+private:
+    TInstrumentSimulator sim;
+};
+
+void TestTcpClient::initTestCase()
+{
+    QVERIFY(sim.StartTcp());
+    QVERIFY(sim.TcpPort() != 0);
+}
+
+void TestTcpClient::cleanup()
+{
+    sim.ClearFaults();
+    sim.ClearLog();
+}
+
+void TestTcpClient::readsImage_data()
+{
+    QTest::addColumn<int>("function");
+    QTest::addColumn<int>("firstRegister");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("bytesPerRequest");
+    QTest::addColumn<QList<int>>("chunkCounts");   // registers per exchange
+
+    QTest::newRow("identification") << 3 << 0 << 12 << 12 << QList<int>{6};
+    QTest::newRow("legacy identification") << 4 << 100 << 12 << 12 << QList<int>{6};
+    QTest::newRow("measurements") << 4 << 0 << 104 << 104 << QList<int>{52};
+    QList<int> settings(9, 112);
+    settings << 92;
+    QTest::newRow("settings block 2200") << 3 << 2000 << 2200 << 224 << settings;
+    QList<int> monitor(17, 112);
+    monitor << 16;
+    QTest::newRow("monitor 3840") << 4 << 0 << 3840 << 224 << monitor;
+    QList<int> sensors(5, 112);
+    sensors << 40;
+    QTest::newRow("sensor table 1200") << 4 << 0 << 1200 << 224 << sensors;
+    QTest::newRow("448 in two full chunks") << 3 << 2000 << 448 << 224 << QList<int>{112, 112};
+    QTest::newRow("chunk larger than block") << 3 << 1900 << 56 << 224 << QList<int>{28};
+}
+
+// The image put into the instrument comes back byte for byte: the 4-byte
+// group order holds across chunks, and each chunk asks for the right range.
+void TestTcpClient::readsImage()
+{
+    QFETCH(int, function);
+    QFETCH(int, firstRegister);
+    QFETCH(int, size);
+    QFETCH(int, bytesPerRequest);
+    QFETCH(QList<int>, chunkCounts);
+
+    const QByteArray image = WithCrc32Trailer(Pattern(size - 4, firstRegister + function));
+    if (function == 3)
+        sim.SetHoldingImage(firstRegister, image);
+    else
+        sim.SetInputImage(firstRegister, image);
+    // Neighbours that must not leak into the buffer.
+    const QByteArray fence(8, '\x5A');
+    if (function == 3)
+        sim.SetHoldingImage(firstRegister + size / 2, fence);
+    else
+        sim.SetInputImage(firstRegister + size / 2, fence);
+
+    auto client = MakeClient(sim.TcpPort());
+    TCallbackRecorder recorder;
+    recorder.Attach(client.get());
+    QByteArray buffer(size + 8, '\xEE');
+    TRequest request(buffer.data(), size, uint8_t(function), uint16_t(firstRegister), uint16_t(size / 2), 1);
+    request.bytesPerRequest = uint32_t(bytesPerRequest);
+    client->AddRequest(&request);
+    QVERIFY(recorder.WaitFor(&request, kWait));
+    QCOMPARE(recorder.CodeFor(&request), 0u);
+    QCOMPARE(buffer.left(size), image);
+    QCOMPARE(buffer.mid(size), QByteArray(8, '\xEE'));
+
+    const QList<TLoggedFrame> log = sim.Log();
+    QCOMPARE(log.size(), chunkCounts.size());
+    int reg = firstRegister;
+    for (int i = 0; i < log.size(); ++i) {
+        QCOMPARE(int(log[i].Function()), function);
+        QCOMPARE(int(log[i].FirstRegister()), reg);
+        QCOMPARE(int(log[i].Count()), chunkCounts[i]);
+        QCOMPARE(int(uint8_t(log[i].frame[6])), TInstrumentSimulator::kSlave);
+        if (i > 0)
+            QCOMPARE(TransactionId(log[i].frame), uint16_t(TransactionId(log[i - 1].frame) + 1));
+        reg += chunkCounts[i];
+    }
+}
+
+// 2200 bytes from register 2000: nine frames of 112 registers and one of 92
+// at 3008, each carrying its part of the image in wire order, and the
+// instrument ends up holding exactly the image.
+void TestTcpClient::writesImageInChunks()
+{
+    sim.SetHoldingImage(2000, QByteArray(2200 + 8, '\0'));
+    const QByteArray image = WithCrc32Trailer(Pattern(2196, 91));
+    QByteArray buffer = image;
+
+    auto client = MakeClient(sim.TcpPort());
+    TCallbackRecorder recorder;
+    recorder.Attach(client.get());
+    const int connectionsBefore = sim.AcceptedConnections();
+    TRequest request(buffer.data(), 2200, 16, 2000, 1100, 3);
+    request.bytesPerRequest = 224;
+    client->AddRequest(&request);
+    QVERIFY(recorder.WaitFor(&request, kWait));
+    QCOMPARE(recorder.CodeFor(&request), 0u);
+    QCOMPARE(buffer, image);   // a write leaves the owner's buffer alone
+
+    const QList<TLoggedFrame> log = sim.Log();
+    QCOMPARE(log.size(), 10);
+    for (int i = 0; i < 10; ++i) {
+        const int count = i < 9 ? 112 : 92;
+        QCOMPARE(int(log[i].Function()), 16);
+        QCOMPARE(int(log[i].FirstRegister()), 2000 + 112 * i);
+        QCOMPARE(int(log[i].Count()), count);
+        QCOMPARE(int(uint8_t(log[i].frame[12])), 2 * count);
+        QCOMPARE(log[i].frame.mid(13), TestFrames::ImageToWire(image.mid(224 * i, 2 * count)));
+    }
+    QCOMPARE(sim.HoldingImage(2000, 2200), image);
+    QCOMPARE(sim.HoldingImage(2000 + 1100, 8), QByteArray(8, '\0'));
+    // One connection per exchange.
+    QCOMPARE(sim.AcceptedConnections() - connectionsBefore, 10);
+}
+
+void TestTcpClient::discreteInputWithoutBuffer_data()
+{
+    QTest::addColumn<bool>("on");
+    QTest::newRow("on") << true;
+    QTest::newRow("off") << false;
+}
+
+void TestTcpClient::discreteInputWithoutBuffer()
+{
+    QFETCH(bool, on);
+    sim.SetDiscreteInputs(40, {on, !on, true});
+    auto client = MakeClient(sim.TcpPort());
+    TCallbackRecorder recorder;
+    recorder.Attach(client.get());
+    TRequest request(nullptr, 1, 2, 40, 1, 1);
+    client->AddRequest(&request);
+    QVERIFY(recorder.WaitFor(&request, kWait));
+    QCOMPARE(recorder.CodeFor(&request), 0u);
+    QCOMPARE(request.ResponseByte(0), uint8_t(on ? 1 : 0));
+    QCOMPARE(sim.Log().size(), 1);
+    QCOMPARE(int(sim.Log()[0].Count()), 1);
+}
+
+void TestTcpClient::exceptionAnswers_data()
+{
+    QTest::addColumn<int>("exception");
+    QTest::addColumn<uint32_t>("expected");
+    for (int code : {1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 20, 33, 40, 41, 200, 255})
+        QTest::addRow("exception %d", code) << code << uint32_t(code);
+    // An exception answer must never read as success.
+    QTest::newRow("exception 0") << 0 << 32u;
+}
+
+// Whatever code byte the instrument sends comes back as the result, with its
+// text, and the buffer keeps what it held.
+void TestTcpClient::exceptionAnswers()
+{
+    QFETCH(int, exception);
+    QFETCH(uint32_t, expected);
+    sim.SetHoldingImage(1900, Pattern(56, 3));
+    sim.SetException(3, 1900, exception);
+
+    auto client = MakeClient(sim.TcpPort());
+    TCallbackRecorder recorder;
+    recorder.Attach(client.get());
+    QByteArray buffer(56, '\x11');
+    TRequest request(buffer.data(), 56, 3, 1900, 28, 1);
+    client->AddRequest(&request);
+    QVERIFY(recorder.WaitFor(&request, kWait));
+    QCOMPARE(recorder.CodeFor(&request), expected);
+    QCOMPARE(ModbusClientBase::ErrorText(expected), ExpectedResultText(expected));
+    QCOMPARE(buffer, QByteArray(56, '\x11'));
+    QCOMPARE(sim.Log().size(), 1);
+}
+
+void TestTcpClient::scriptedAnswers_data()
+{
+    QTest::addColumn<EAnswer>("answer");
+    QTest::addColumn<uint32_t>("expected");
+
+    QTest::newRow("good") << EAnswer::Good << 0u;
+    QTest::newRow("split into three segments") << EAnswer::Split << 0u;
+    QTest::newRow("8 bytes") << EAnswer::Short8 << 26u;
+    QTest::newRow("other transaction") << EAnswer::WrongTransaction << 29u;
+    QTest::newRow("other protocol") << EAnswer::WrongProtocol << 30u;
+    QTest::newRow("over-long") << EAnswer::OverLong << 31u;
+    QTest::newRow("truncated") << EAnswer::Truncated << 31u;
+    QTest::newRow("byte count mismatch") << EAnswer::ByteCountMismatch << 32u;
+    QTest::newRow("function 4 for 3") << EAnswer::OtherFunction << 0u;
+    QTest::newRow("other unit") << EAnswer::OtherUnit << 0u;
+    QTest::newRow("exception 0") << EAnswer::ExceptionZero << 32u;
+    QTest::newRow("exception 20") << EAnswer::ExceptionTwenty << 20u;
+    QTest::newRow("hang-up") << EAnswer::Hangup << 23u;
+    QTest::newRow("silence") << EAnswer::Silence << 23u;
+}
+
+// Answers to a 12-byte read at register 0 (the identification).
+void TestTcpClient::scriptedAnswers()
+{
+    QFETCH(EAnswer, answer);
+    QFETCH(uint32_t, expected);
+
+    const QByteArray image = Pattern(12, 40);
+    const QByteArray wire = TestFrames::ImageToWire(image);
+    TScriptedTcpPeer peer;
+    QVERIFY(peer.Start());
+    peer.SetResponder([&](const QByteArray& request) {
+        const QByteArray unit(1, '\xF7');
+        const QByteArray good = TestFrames::Mbap(request, unit + TestFrames::ReadPdu(3, wire));
+        QByteArray bytes = good;
+        switch (answer) {
+        case EAnswer::Good:
+            return TScriptedAnswer::Whole(good);
+        case EAnswer::Split:
+            return TScriptedAnswer::Split(good, {3, 9}, 40);
+        case EAnswer::Short8:
+            return TScriptedAnswer::Whole(good.left(8));
+        case EAnswer::WrongTransaction:
+            std::swap(bytes[0], bytes[1]);
+            return TScriptedAnswer::Whole(bytes);
+        case EAnswer::WrongProtocol:
+            bytes[3] = '\x01';
+            return TScriptedAnswer::Whole(bytes);
+        case EAnswer::OverLong:
+            return TScriptedAnswer::Whole(good + QByteArray(1, '\0'));
+        case EAnswer::Truncated:
+            return TScriptedAnswer::Whole(good.left(good.size() - 4));
+        case EAnswer::ByteCountMismatch:
+            return TScriptedAnswer::Whole(TestFrames::Mbap(request, unit + QByteArray("\x03\x0C", 2) + wire.left(10)));
+        case EAnswer::OtherFunction:
+            return TScriptedAnswer::Whole(TestFrames::Mbap(request, unit + TestFrames::ReadPdu(4, wire)));
+        case EAnswer::OtherUnit:
+            return TScriptedAnswer::Whole(TestFrames::Mbap(request, QByteArray(1, '\x01') + TestFrames::ReadPdu(3, wire)));
+        case EAnswer::ExceptionZero:
+            return TScriptedAnswer::Whole(TestFrames::Mbap(request, unit + QByteArray("\x83\x00", 2)));
+        case EAnswer::ExceptionTwenty:
+            return TScriptedAnswer::Whole(TestFrames::Mbap(request, unit + QByteArray("\x83\x14", 2)));
+        case EAnswer::Hangup:
+            return TScriptedAnswer::Hangup();
+        case EAnswer::Silence:
+            break;
+        }
+        return TScriptedAnswer::Silence();
+    });
+
+    auto client = MakeClient(peer.Port(), 600);
+    TCallbackRecorder recorder;
+    recorder.Attach(client.get());
+    QByteArray buffer(12, '\x22');
+    TRequest request(buffer.data(), 12, 3, 0, 6, 1);
+    client->AddRequest(&request);
+    QVERIFY(recorder.WaitFor(&request, kWait));
+    QCOMPARE(recorder.CodeFor(&request), expected);
+    QCOMPARE(ModbusClientBase::ErrorText(expected), ExpectedResultText(expected));
+    QCOMPARE(buffer, expected == 0 ? image : QByteArray(12, '\x22'));
+    QCOMPARE(peer.Requests().size(), 1);
+    QCOMPARE(peer.Requests()[0].mid(2), QByteArray::fromHex("0000 0006 F7 03 0000 0006"));
+}
+
+void TestTcpClient::refusedConnection()
+{
+    uint16_t closedPort = 0;
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        closedPort = probe.serverPort();
+    }
+    auto client = MakeClient(closedPort, 2000);
+    TCallbackRecorder recorder;
+    recorder.Attach(client.get());
+    QByteArray buffer(12, '\x33');
+    TRequest request(buffer.data(), 12, 3, 0, 6, 3);
+    client->AddRequest(&request);
+    QVERIFY(recorder.WaitFor(&request, kWait));
+    QCOMPARE(recorder.CodeFor(&request), 20u);
+    QCOMPARE(ModbusClientBase::ErrorText(20), ExpectedResultText(20));
+    QCOMPARE(buffer, QByteArray(12, '\x33'));
+}
+
+// An instrument that takes the request and never answers: the exchange ends
+// with the timeout of the client's settings.
+void TestTcpClient::silentInstrumentTimesOut()
+{
+    sim.SetSilent(3, 0);
+    auto client = MakeClient(sim.TcpPort(), 300);
+    TCallbackRecorder recorder;
+    recorder.Attach(client.get());
+    QByteArray buffer(12, '\x44');
+    TRequest request(buffer.data(), 12, 3, 0, 6, 2);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    client->AddRequest(&request);
+    QVERIFY(recorder.WaitFor(&request, kWait));
+    QCOMPARE(recorder.CodeFor(&request), 23u);
+    QVERIFY2(elapsed.elapsed() >= 2 * 300 - 50, qPrintable(QString::number(elapsed.elapsed())));
+    QCOMPARE(sim.Log().size(), 2);   // two attempts
+    QCOMPARE(buffer, QByteArray(12, '\x44'));
+}
+
+void TestTcpClient::retriesPerChunk_data()
+{
+    QTest::addColumn<int>("attempts");
+    QTest::addColumn<int>("failures");   // on the second chunk
+    QTest::addColumn<bool>("silent");    // fail by silence instead of an exception
+    QTest::addColumn<uint32_t>("expected");
+    QTest::addColumn<int>("frames");
+
+    QTest::newRow("3 attempts, 2 failures") << 3 << 2 << false << 0u << 12;
+    QTest::newRow("3 attempts, 3 failures") << 3 << 3 << false << 6u << 4;
+    QTest::newRow("1 attempt, 1 failure") << 1 << 1 << false << 6u << 2;
+    QTest::newRow("0 attempts count as 1") << 0 << 1 << false << 6u << 2;
+    QTest::newRow("3 attempts, 1 silence") << 3 << 1 << true << 0u << 11;
+}
+
+// Attempts count per chunk and start afresh at every chunk; an exhausted
+// chunk ends the request, keeps what earlier chunks brought and asks for no
+// later chunk.
+void TestTcpClient::retriesPerChunk()
+{
+    QFETCH(int, attempts);
+    QFETCH(int, failures);
+    QFETCH(bool, silent);
+    QFETCH(uint32_t, expected);
+    QFETCH(int, frames);
+
+    const QByteArray image = WithCrc32Trailer(Pattern(2196, 17));
+    sim.SetHoldingImage(2000, image);
+    if (silent)
+        sim.SetSilent(3, 2112, true, failures);
+    else
+        sim.SetException(3, 2112, 6, failures);
+    sim.SetException(3, 2000 + 112 * 3, 4, 0);   // a spent fault on chunk 4 changes nothing
+
+    auto client = MakeClient(sim.TcpPort(), 400);
+    TCallbackRecorder recorder;
+    recorder.Attach(client.get());
+    QByteArray buffer(2200, '\x55');
+    TRequest request(buffer.data(), 2200, 3, 2000, 1100, attempts);
+    request.bytesPerRequest = 224;
+    client->AddRequest(&request);
+    QVERIFY(recorder.WaitFor(&request, kWait));
+    QCOMPARE(recorder.CodeFor(&request), expected);
+
+    const QList<TLoggedFrame> log = sim.Log();
+    QCOMPARE(log.size(), frames);
+    QCOMPARE(int(log[0].FirstRegister()), 2000);
+    for (int i = 1; i < log.size() && i <= qMax(failures, 1); ++i)
+        QCOMPARE(int(log[i].FirstRegister()), 2112);
+    if (expected == 0) {
+        QCOMPARE(buffer, image);
+        QCOMPARE(int(log.last().FirstRegister()), 3008);
+    } else {
+        QCOMPARE(buffer.left(224), image.left(224));
+        QCOMPARE(buffer.mid(224), QByteArray(2200 - 224, '\x55'));
+    }
+}
+
+// Settings changed after AddRequest (a connection page preparing the next
+// connection) do not redirect the queued request.
+void TestTcpClient::requestKeepsTargetCapturedWhenQueued()
+{
+    const QByteArray image = Pattern(12, 77);
+    sim.SetHoldingImage(0, image);
+    sim.SetDelay(3, 0, 300, 1);
+    auto client = MakeClient(sim.TcpPort());
+    TCallbackRecorder recorder;
+    recorder.Attach(client.get());
+    QByteArray first(12, '\0');
+    QByteArray second(12, '\0');
+    TRequest a(first.data(), 12, 3, 0, 6, 1);
+    TRequest b(second.data(), 12, 3, 0, 6, 1);
+    client->AddRequest(&a);
+    client->AddRequest(&b);
+    client->settings.port = 1;
+    client->settings.host = QStringLiteral("127.0.0.2");
+    client->SetAddressAndMode(0x0105);
+    QVERIFY(recorder.WaitFor(&b, kWait));
+    QCOMPARE(recorder.CodeFor(&a), 0u);
+    QCOMPARE(recorder.CodeFor(&b), 0u);
+    QCOMPARE(first, image);
+    QCOMPARE(second, image);
+    QCOMPARE(sim.Log().size(), 2);
+    QCOMPARE(int(uint8_t(sim.Log()[1].frame[6])), 247);
+}
+
+// Every receiver sees every completion, each exactly once however often it
+// connects, in the order the requests were performed.
+void TestTcpClient::twoReceiversOnOneClient()
+{
+    sim.SetHoldingImage(0, Pattern(12, 1));
+    sim.SetInputImage(100, Pattern(12, 2));
+    auto client = MakeClient(sim.TcpPort());
+    TCallbackRecorder first;
+    TCallbackRecorder second;
+    first.Attach(client.get());
+    first.Attach(client.get());
+    second.Attach(client.get());
+    QByteArray bufferA(12, '\0');
+    QByteArray bufferB(12, '\0');
+    TRequest a(bufferA.data(), 12, 3, 0, 6, 1);
+    TRequest b(bufferB.data(), 12, 4, 100, 6, 1);
+    client->AddRequest(&a);
+    client->AddRequest(&b);
+    QVERIFY(first.WaitFor(&b, kWait));
+    QVERIFY(second.WaitFor(&b, kWait));
+    QTest::qWait(50);   // room for a duplicate to show up
+    const QList<TCallbackRecorder::TEntry> expected{{0u, &a}, {0u, &b}};
+    QCOMPARE(first.Entries(), expected);
+    QCOMPARE(second.Entries(), expected);
+    QCOMPARE(bufferA, Pattern(12, 1));
+    QCOMPARE(bufferB, Pattern(12, 2));
+}
+
+// A withdrawn request is never performed; the running one is not cut short.
+void TestTcpClient::withdrawnRequestIsNeverSent()
+{
+    sim.SetHoldingImage(0, Pattern(12, 5));
+    sim.SetDelay(3, 0, 400);
+    auto client = MakeClient(sim.TcpPort());
+    TCallbackRecorder recorder;
+    recorder.Attach(client.get());
+    QByteArray bufferA(12, '\0');
+    QByteArray bufferB(12, '\0');
+    QByteArray bufferC(12, '\0');
+    TRequest running(bufferA.data(), 12, 3, 0, 6, 1);
+    TRequest withdrawn(bufferB.data(), 12, 3, 200, 6, 1);
+    TRequest kept(bufferC.data(), 12, 3, 300, 6, 1);
+    sim.SetHoldingImage(300, Pattern(12, 6));
+
+    client->AddRequest(&running);
+    QVERIFY(sim.WaitForFrames(1, kWait));
+    client->AddRequest(&withdrawn);
+    client->AddRequest(&withdrawn);
+    client->AddRequest(&kept);
+    QVERIFY(client->IsBusy(&running));
+    QVERIFY(client->IsBusy(&withdrawn));
+    client->RemoveRequest(&withdrawn);
+    client->RemoveRequest(&running);   // already running: goes on to its Callback
+    QVERIFY(!client->IsBusy(&withdrawn));
+    QVERIFY(client->IsBusy(&running));
+
+    QVERIFY(recorder.WaitFor(&kept, kWait));
+    QTest::qWait(50);
+    QCOMPARE(recorder.CodeFor(&running), 0u);
+    QCOMPARE(recorder.CountFor(&running), 1);
+    QCOMPARE(recorder.CountFor(&withdrawn), 0);
+    QCOMPARE(bufferA, Pattern(12, 5));
+    QCOMPARE(bufferB, QByteArray(12, '\0'));
+    QCOMPARE(bufferC, Pattern(12, 6));
+    QVERIFY(!client->IsBusy(&running));
+    QVERIFY(!client->IsBusy(&kept));
+    const QList<TLoggedFrame> log = sim.Log();
+    QCOMPARE(log.size(), 2);
+    QCOMPARE(int(log[1].FirstRegister()), 300);
+}
+
+// Shutdown lets the running exchange finish, drops the queue, joins the
+// worker and takes nothing more.
+void TestTcpClient::shutdownWhileBusy()
+{
+    sim.SetHoldingImage(0, Pattern(12, 8));
+    sim.SetDelay(3, 0, 300);
+    auto client = MakeClient(sim.TcpPort());
+    TCallbackRecorder recorder;
+    recorder.Attach(client.get());
+    QByteArray bufferA(12, '\0');
+    QByteArray bufferB(12, '\0');
+    TRequest running(bufferA.data(), 12, 3, 0, 6, 1);
+    TRequest queued(bufferB.data(), 12, 3, 400, 6, 1);
+
+    client->AddRequest(&running);
+    client->AddRequest(&queued);
+    QVERIFY(sim.WaitForFrames(1, kWait));
+    client->Shutdown();
+    // The running exchange completed before Shutdown returned.
+    QCOMPARE(bufferA, Pattern(12, 8));
+    QVERIFY(!client->IsBusy(&running));
+    QVERIFY(!client->IsBusy(&queued));
+    client->AddRequest(&queued);
+    client->Shutdown();   // idempotent
+    QTest::qWait(200);
+    QCOMPARE(recorder.CountFor(&queued), 0);
+    QCOMPARE(bufferB, QByteArray(12, '\0'));
+    QCOMPARE(sim.Log().size(), 1);
+}
+
+// Destroying a client in the middle of an exchange waits for it and frees
+// nothing under the worker.
+void TestTcpClient::destroyWhileBusy()
+{
+    sim.SetHoldingImage(2000, Pattern(2200, 9));
+    sim.SetDelay(3, 2112, 200);
+    auto client = MakeClient(sim.TcpPort());
+    QByteArray buffer(2200, '\0');
+    TRequest request(buffer.data(), 2200, 3, 2000, 1100, 3);
+    request.bytesPerRequest = 224;
+    client->AddRequest(&request);
+    QVERIFY(sim.WaitForFrames(2, kWait));
+    client.reset();
+    const int frames = sim.Log().size();
+    QVERIFY(frames >= 2);
+    QTest::qWait(100);
+    QCOMPARE(sim.Log().size(), frames);   // nothing after destruction
+    QCOMPARE(buffer.left(448), Pattern(2200, 9).left(448));
+}
+
+QTEST_GUILESS_MAIN(TestTcpClient)
+#include "tst_tcpclient.moc"
