@@ -3,6 +3,7 @@
 #include <array>
 
 #include "families/TPlaceholderView.h"
+#include "families/veskme/TMainWidget.h"
 #include "settings/TDevInfo.h"
 
 namespace {
@@ -24,7 +25,7 @@ std::array<TFamilyViewFactory::TCreator, kFamilies>& Creators()
     static std::array<TFamilyViewFactory::TCreator, kFamilies> creators = {
         TFamilyViewFactory::TCreator(),                      // Unsupported: no view
         &Placeholder<TFamily::Logger>,                       // TQiv::TMainWidget
-        &Placeholder<TFamily::Transmitter>,                  // TVeskme::TMainWidget
+        &TFamilyViewFactory::CreateView<TVeskme::TMainWidget>, // TVeskme::TMainWidget
         &Placeholder<TFamily::BluetoothGateway>,             // TGwbt::TMainWidget
         &Placeholder<TFamily::Rs485Gateway>,                 // TGwrs::TMainWidget
     };

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "families/TMeasurePageBase.h"
 #include "settings/TSettingsWidgetBase.h"
 
 TMainWidgetBase::TMainWidgetBase(ModbusClientBase* client, QWidget* parent) : TTab(parent), client(client)
@@ -28,15 +29,16 @@ static void AddIconTab(TTab* tab, QWidget* page, const QString& text, const QStr
                 QIcon(base + QStringLiteral("_selected.png")), QIcon(base + QStringLiteral("_hover.png")));
 }
 
-void TMainWidgetBase::AddMeasurementPage(QWidget* page, const QString& text, const QString& iconSet)
+void TMainWidgetBase::AddMeasurementPage(TMeasurePageBase* page, const QString& text, const QString& iconSet)
 {
     measurementPage = page;
     AddIconTab(this, page, text, iconSet);
 }
 
-void TMainWidgetBase::AddSettingsPage(TSettingsWidgetBase* page, const QString& text, const QString& iconSet)
+void TMainWidgetBase::AddSettingsPage(TSettingsWidgetBase* page, ModbusClientBase::TRequest* request,
+                                      const QString& text, const QString& iconSet)
 {
-    pages.append(TPageEntry{page, false});
+    pages.append(TPageEntry{page, request, false});
     AddIconTab(this, page, text, iconSet);
 
     connect(page, &TSettingsWidgetBase::SettingsUpdate, this,
@@ -54,6 +56,16 @@ void TMainWidgetBase::AddSettingsPage(TSettingsWidgetBase* page, const QString& 
 void TMainWidgetBase::StartFirstRead(TSettingsWidgetBase* page)
 {
     page->OnReadSettingsClick();
+}
+
+QList<ModbusClientBase::TRequest*> TMainWidgetBase::Requests() const
+{
+    QList<ModbusClientBase::TRequest*> list;
+    if (measurementPage)
+        list += measurementPage->Requests();
+    for (const TPageEntry& entry : pages)
+        list.append(entry.request);
+    return list;
 }
 
 TSettingsWidgetBase* TMainWidgetBase::SavingPage() const

@@ -9,6 +9,7 @@
 #include "widgets/TTab.h"
 
 class QCloseEvent;
+class TMeasurePageBase;
 class TSettingsWidgetBase;
 
 // The frame every instrument family's view is built on: a tab widget whose
@@ -34,6 +35,12 @@ class TMainWidgetBase : public TTab
 {
     Q_OBJECT
 
+public:
+    // Every request the view's pages may have queued or running, so that
+    // whoever frees the view can first make sure the client is done with
+    // them.
+    QList<ModbusClientBase::TRequest*> Requests() const;
+
 public slots:
     // Asked directly (not queued) by the settings pages before a read.
     void AreModifed(bool& modifed);
@@ -47,10 +54,12 @@ protected:
     void AddBlockPair(void* working, void* saved, int size);
 
     // Adds the polling page as a tab; the frame only ever closes it.
-    void AddMeasurementPage(QWidget* page, const QString& text, const QString& iconSet);
+    void AddMeasurementPage(TMeasurePageBase* page, const QString& text, const QString& iconSet);
 
-    // Adds a settings page as a tab and wires its signals.
-    void AddSettingsPage(TSettingsWidgetBase* page, const QString& text, const QString& iconSet);
+    // Adds a settings page as a tab and wires its signals; `request` is the
+    // page's transfer request.
+    void AddSettingsPage(TSettingsWidgetBase* page, ModbusClientBase::TRequest* request, const QString& text,
+                         const QString& iconSet);
 
     // Starts the first settings read of `page`. Both copies are still equal,
     // so the page asks nothing.
@@ -78,6 +87,7 @@ private:
     struct TPageEntry
     {
         TSettingsWidgetBase* page;
+        ModbusClientBase::TRequest* request;
         // From the page's disable signal until its enable signal has been
         // handled here, which is after the saved copies have been updated.
         bool transferOpen;
@@ -94,7 +104,7 @@ private:
     void OnMakeSettingsEnable(TSettingsWidgetBase* page);
     void OnSettingsDefault(TSettingsWidgetBase* page);
 
-    QWidget* measurementPage = nullptr;
+    TMeasurePageBase* measurementPage = nullptr;
     QList<TBlockPair> pairs;
     QList<TPageEntry> pages;
 

@@ -28,6 +28,14 @@ void TMeasurePageBase::SetView(QWidget* view)
     mainLayout->addWidget(view);
 }
 
+QList<ModbusClientBase::TRequest*> TMeasurePageBase::Requests() const
+{
+    QList<ModbusClientBase::TRequest*> list;
+    for (const auto& own : requests)
+        list.append(own.get());
+    return list;
+}
+
 bool TMeasurePageBase::IsOwnRequest(const ModbusClientBase::TRequest* request) const
 {
     for (const auto& own : requests)

@@ -33,6 +33,8 @@ public:
     ~TMeasurePageBase() override;
 
     bool IsClosed() const { return closed; }
+    // The page's fixed requests.
+    QList<ModbusClientBase::TRequest*> Requests() const;
     int Period() const { return period; }
 
 protected:

@@ -21,7 +21,7 @@ TMainWidget::TMainWidget(ModbusClientBase* client, const char* deviceDescriptor,
     setMinimumWidth(800);
     setMinimumHeight(400);
     AddMeasurementPage(measWidget, tr("Измерения"), QStringLiteral("thermometer"));
-    AddSettingsPage(settingsWidget, tr("Настройки"), QStringLiteral("settings"));
+    AddSettingsPage(settingsWidget, settingsWidget->Request(), tr("Настройки"), QStringLiteral("settings"));
     StartFirstRead(settingsWidget);
 }
 

@@ -13,6 +13,9 @@ class TSettingsWidget : public TSettingsWidgetBase
 public:
     TSettingsWidget(ModbusClientBase* client, const char* deviceDescriptor, TVeskSettingsBlock::Rs* rsBlock,
                     TVeskSettingsBlock::Ethernet* ethernetBlock, QWidget* parent);
+
+    // The page's transfer request, for the view's list of requests.
+    ModbusClientBase::TRequest* Request() const { return request; }
 };
 
 } // namespace TVeskme
