@@ -602,7 +602,7 @@ void TestInterfaceGroups::tcpKeepAlive()
     TMbtcpipSettings record;
     LoadImage(record, addresses + LeUint32(1) + LeUint32(60));
     TTestTree tree;
-    tree.Add(new TMbtcpipSettingsItem(&record, &tree));
+    auto* group = tree.Add(new TMbtcpipSettingsItem(&record, &tree));
     ShowTree(tree);
 
     auto* spin = OpenEditor<TSpinBox>(tree, Row(tree, 0, 5));
@@ -610,13 +610,23 @@ void TestInterfaceGroups::tcpKeepAlive()
     QCOMPARE(spin->minimum(), 5);
     QCOMPARE(spin->maximum(), 7200);
     QCOMPARE(spin->value(), 60);
-    auto* line = spin->findChild<QLineEdit*>();
-    QVERIFY(line);
-    QTRY_VERIFY(!line->hasSelectedText());
     spin->setValue(7200);
     QVERIFY(CommitWithReturn(spin));
     QCOMPARE(ImageOf(record), addresses + LeUint32(1) + LeUint32(7200));
     QCOMPARE(Row(tree, 0, 5)->data(1, Qt::EditRole).toInt(), 7200);
+
+    // Loading the editor leaves its text unselected, even when the value is
+    // already the one shown.
+    TSpinBox editor;
+    editor.setRange(5, 7200);
+    editor.setValue(7200);
+    auto* line = editor.findChild<QLineEdit*>();
+    QVERIFY(line);
+    line->selectAll();
+    QVERIFY(line->hasSelectedText());
+    QVERIFY(group->SetEditorData(&editor, tree.indexFromItem(Row(tree, 0, 5), 1)));
+    QCOMPARE(editor.value(), 7200);
+    QVERIFY(!line->hasSelectedText());
 }
 
 void TestInterfaceGroups::wifiShowsNameAndMaskedPassword()
