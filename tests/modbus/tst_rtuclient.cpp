@@ -1,0 +1,477 @@
+// Modbus RTU client over a socat pseudo-terminal pair, against libmodbus as
+// slave 247 and against a scripted far end for malformed answers.
+
+#include "support/CallbackRecorder.h"
+#include "support/InstrumentSimulator.h"
+#include "support/MemoryImage.h"
+#include "support/ResultTexts.h"
+#include "support/ScriptedPeer.h"
+
+#include "modbus/ModbusClientSerial.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtTest/QtTest>
+
+#include <memory>
+
+using TRequest = ModbusClientBase::TRequest;
+
+namespace {
+
+constexpr int kWait = 30000;
+
+QByteArray Pattern(int size, int seed)
+{
+    QByteArray bytes(size, '\0');
+    for (int i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>((i * 11 + seed + (i >> 8) * 5) & 0xFF);
+    return bytes;
+}
+
+std::unique_ptr<ModbusClientSerial> MakeClient(const QString& port, int timeoutMs = 1000)
+{
+    auto client = std::make_unique<ModbusClientSerial>();
+    client->settings.portName = port;
+    client->settings.baudRate = 115200;
+    client->settings.dataBits = 8;
+    client->settings.parity = 0;
+    client->settings.stopBits = 1;
+    client->settings.flowControl = 0;
+    client->settings.timeoutMs = timeoutMs;
+    client->SetAddressAndMode(247);
+    return client;
+}
+
+enum class EAnswer {
+    Good,
+    SplitWithinSettle,    // second half 30 ms after the first
+    BadCrc,
+    OtherAddress,
+    OtherFunction,        // function 4 answering function 3
+    ByteCountMismatch,
+    Short,                // 4 bytes
+    OverLong,             // a byte after the CRC
+    OverLongZero,         // a zero byte after the CRC: the CRC still checks out
+    ExceptionTwo,
+    ExceptionTwoBadCrc,
+    ExceptionZero,
+    Silence,
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(EAnswer)
+
+class TestRtuClient : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void independentChecksums();
+    void readsImage_data();
+    void readsImage();
+    void writesImageInChunks();
+    void exceptionAnswers_data();
+    void exceptionAnswers();
+    void scriptedAnswers_data();
+    void scriptedAnswers();
+    void badCrcIsRetried();
+    void lateAnswerIsNotTakenForTheNext();
+    void missingPort();
+    void silentInstrumentTimesOut();
+    void retriesPerChunk();
+    void requestKeepsTargetCapturedWhenQueued();
+    void shutdownWhileBusy();
+
+private:
+    TInstrumentSimulator sim;
+};
+
+void TestRtuClient::initTestCase()
+{
+    QVERIFY2(sim.StartRtu(), "socat and libmodbus must be available");
+    QVERIFY(!sim.RtuPortName().isEmpty());
+}
+
+void TestRtuClient::cleanup()
+{
+    sim.ClearFaults();
+    sim.ClearLog();
+}
+
+// The oracles the fixtures rely on.
+void TestRtuClient::independentChecksums()
+{
+    QCOMPARE(TestCrc16("123456789"), uint16_t(0x4B37));
+    QCOMPARE(TestCrc32("123456789"), 0x0376E6E7u);
+    QCOMPARE(TestFrames::WithRtuCrc(QByteArray::fromHex("F70300000006")), QByteArray::fromHex("F70300000006D15E"));
+    QCOMPARE(ImageToRegisters(QByteArray::fromHex("11223344")), (QVector<uint16_t>{0x4433, 0x2211}));
+    QCOMPARE(RegistersToImage({0x4433, 0x2211}), QByteArray::fromHex("11223344"));
+    QByteArray block = WithCrc32Trailer("123456789");
+    QCOMPARE(block.size(), 13);
+    QCOMPARE(block.right(4), QByteArray::fromHex("E7E67603"));
+}
+
+void TestRtuClient::readsImage_data()
+{
+    QTest::addColumn<int>("function");
+    QTest::addColumn<int>("firstRegister");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("bytesPerRequest");
+    QTest::addColumn<int>("exchanges");
+
+    QTest::newRow("identification") << 3 << 0 << 12 << 12 << 1;
+    QTest::newRow("legacy identification") << 4 << 100 << 12 << 12 << 1;
+    QTest::newRow("settings block 2200") << 3 << 2000 << 2200 << 224 << 10;
+    QTest::newRow("monitor 3840") << 4 << 0 << 3840 << 224 << 18;
+}
+
+void TestRtuClient::readsImage()
+{
+    QFETCH(int, function);
+    QFETCH(int, firstRegister);
+    QFETCH(int, size);
+    QFETCH(int, bytesPerRequest);
+    QFETCH(int, exchanges);
+
+    const QByteArray image = WithCrc32Trailer(Pattern(size - 4, function * 3 + firstRegister));
+    if (function == 3)
+        sim.SetHoldingImage(firstRegister, image);
+    else
+        sim.SetInputImage(firstRegister, image);
+
+    auto client = MakeClient(sim.RtuPortName());
+    TCallbackRecorder recorder;
+    recorder.Attach(client.get());
+    QByteArray buffer(size, '\xEE');
+    TRequest request(buffer.data(), size, uint8_t(function), uint16_t(firstRegister), uint16_t(size / 2), 1);
+    request.bytesPerRequest = uint32_t(bytesPerRequest);
+    client->AddRequest(&request);
+    QVERIFY(recorder.WaitFor(&request, kWait));
+    QCOMPARE(recorder.CodeFor(&request), 0u);
+    QCOMPARE(buffer, image);
+
+    const QList<TLoggedFrame> log = sim.Log();
+    QCOMPARE(log.size(), exchanges);
+    int reg = firstRegister;
+    for (const TLoggedFrame& frame : log) {
+        QCOMPARE(frame.frame.size(), 8);
+        QCOMPARE(int(uint8_t(frame.frame[0])), TInstrumentSimulator::kSlave);
+        QCOMPARE(frame.frame, TestFrames::WithRtuCrc(frame.frame.left(6)));
+        QCOMPARE(int(frame.FirstRegister()), reg);
+        reg += frame.Count();
+    }
+    QCOMPARE(reg, firstRegister + size / 2);
+}
+
+void TestRtuClient::writesImageInChunks()
+{
+    sim.SetHoldingImage(2000, QByteArray(2208, '\0'));
+    const QByteArray image = WithCrc32Trailer(Pattern(2196, 29));
+    QByteArray buffer = image;
+    auto client = MakeClient(sim.RtuPortName());
+    TCallbackRecorder recorder;
+    recorder.Attach(client.get());
+    TRequest request(buffer.data(), 2200, 16, 2000, 1100, 3);
+    request.bytesPerRequest = 224;
+    client->AddRequest(&request);
+    QVERIFY(recorder.WaitFor(&request, kWait));
+    QCOMPARE(recorder.CodeFor(&request), 0u);
+
+    const QList<TLoggedFrame> log = sim.Log();
+    QCOMPARE(log.size(), 10);
+    for (int i = 0; i < 10; ++i) {
+        const int count = i < 9 ? 112 : 92;
+        QCOMPARE(int(log[i].Function()), 16);
+        QCOMPARE(int(log[i].FirstRegister()), 2000 + 112 * i);
+        QCOMPARE(int(log[i].Count()), count);
+        QCOMPARE(log[i].frame.mid(7, 2 * count), TestFrames::ImageToWire(image.mid(224 * i, 2 * count)));
+    }
+    QCOMPARE(sim.HoldingImage(2000, 2200), image);
+    QCOMPARE(sim.HoldingImage(3100, 8), QByteArray(8, '\0'));
+}
+
+void TestRtuClient::exceptionAnswers_data()
+{
+    QTest::addColumn<int>("exception");
+    QTest::addColumn<uint32_t>("expected");
+    for (int code : {1, 2, 6, 11, 20, 35, 99})
+        QTest::addRow("exception %d", code) << code << uint32_t(code);
+    QTest::newRow("exception 0") << 0 << 32u;
+}
+
+void TestRtuClient::exceptionAnswers()
+{
+    QFETCH(int, exception);
+    QFETCH(uint32_t, expected);
+    sim.SetException(4, 80, exception);
+    auto client = MakeClient(sim.RtuPortName());
+    TCallbackRecorder recorder;
+    recorder.Attach(client.get());
+    QByteArray buffer(16, '\x66');
+    TRequest request(buffer.data(), 16, 4, 80, 8, 1);
+    client->AddRequest(&request);
+    QVERIFY(recorder.WaitFor(&request, kWait));
+    QCOMPARE(recorder.CodeFor(&request), expected);
+    QCOMPARE(ModbusClientBase::ErrorText(expected), ExpectedResultText(expected));
+    QCOMPARE(buffer, QByteArray(16, '\x66'));
+    QCOMPARE(sim.Log().size(), 1);
+}
+
+void TestRtuClient::scriptedAnswers_data()
+{
+    QTest::addColumn<EAnswer>("answer");
+    QTest::addColumn<uint32_t>("expected");
+
+    QTest::newRow("good") << EAnswer::Good << 0u;
+    QTest::newRow("split within the settle") << EAnswer::SplitWithinSettle << 0u;
+    QTest::newRow("bad CRC") << EAnswer::BadCrc << 26u;
+    QTest::newRow("other address") << EAnswer::OtherAddress << 27u;
+    QTest::newRow("other function") << EAnswer::OtherFunction << 28u;
+    QTest::newRow("byte count mismatch") << EAnswer::ByteCountMismatch << 32u;
+    QTest::newRow("4 bytes") << EAnswer::Short << 26u;
+    QTest::newRow("byte after the CRC") << EAnswer::OverLong << 26u;
+    QTest::newRow("zero byte after the CRC") << EAnswer::OverLongZero << 32u;
+    QTest::newRow("exception 2") << EAnswer::ExceptionTwo << 2u;
+    QTest::newRow("exception 2, bad CRC") << EAnswer::ExceptionTwoBadCrc << 26u;
+    QTest::newRow("exception 0") << EAnswer::ExceptionZero << 32u;
+    QTest::newRow("silence") << EAnswer::Silence << 23u;
+}
+
+// Answers to reading 6 holding registers at 0 from slave 247.
+void TestRtuClient::scriptedAnswers()
+{
+    QFETCH(EAnswer, answer);
+    QFETCH(uint32_t, expected);
+
+    const QByteArray image = Pattern(12, 50);
+    const QByteArray wire = TestFrames::ImageToWire(image);
+    TScriptedSerialPeer peer;
+    QVERIFY(peer.Start());
+    peer.SetResponder([&](const QByteArray&) {
+        const QByteArray good = TestFrames::WithRtuCrc(QByteArray(1, '\xF7') + TestFrames::ReadPdu(3, wire));
+        QByteArray bytes = good;
+        switch (answer) {
+        case EAnswer::Good:
+            return TScriptedAnswer::Whole(good);
+        case EAnswer::SplitWithinSettle:
+            return TScriptedAnswer::Split(good, {7}, 30);
+        case EAnswer::BadCrc:
+            bytes[bytes.size() - 1] = char(bytes[bytes.size() - 1] ^ 0x01);
+            return TScriptedAnswer::Whole(bytes);
+        case EAnswer::OtherAddress:
+            return TScriptedAnswer::Whole(TestFrames::WithRtuCrc(QByteArray(1, '\x01') + TestFrames::ReadPdu(3, wire)));
+        case EAnswer::OtherFunction:
+            return TScriptedAnswer::Whole(TestFrames::WithRtuCrc(QByteArray(1, '\xF7') + TestFrames::ReadPdu(4, wire)));
+        case EAnswer::ByteCountMismatch:
+            return TScriptedAnswer::Whole(TestFrames::WithRtuCrc(QByteArray("\xF7\x03\x0C", 3) + wire.left(10)));
+        case EAnswer::Short:
+            return TScriptedAnswer::Whole(good.left(4));
+        case EAnswer::OverLong:
+            return TScriptedAnswer::Whole(good + QByteArray(1, '\x55'));
+        case EAnswer::OverLongZero:
+            return TScriptedAnswer::Whole(good + QByteArray(1, '\0'));
+        case EAnswer::ExceptionTwo:
+            return TScriptedAnswer::Whole(TestFrames::WithRtuCrc(QByteArray::fromHex("F78302")));
+        case EAnswer::ExceptionTwoBadCrc:
+            bytes = TestFrames::WithRtuCrc(QByteArray::fromHex("F78302"));
+            bytes[3] = char(bytes[3] ^ 0x80);
+            return TScriptedAnswer::Whole(bytes);
+        case EAnswer::ExceptionZero:
+            return TScriptedAnswer::Whole(TestFrames::WithRtuCrc(QByteArray::fromHex("F78300")));
+        case EAnswer::Silence:
+            break;
+        }
+        return TScriptedAnswer::Silence();
+    });
+
+    auto client = MakeClient(peer.PortName(), 400);
+    TCallbackRecorder recorder;
+    recorder.Attach(client.get());
+    QByteArray buffer(12, '\x22');
+    TRequest request(buffer.data(), 12, 3, 0, 6, 1);
+    client->AddRequest(&request);
+    QVERIFY(recorder.WaitFor(&request, kWait));
+    QCOMPARE(recorder.CodeFor(&request), expected);
+    QCOMPARE(ModbusClientBase::ErrorText(expected), ExpectedResultText(expected));
+    QCOMPARE(buffer, expected == 0 ? image : QByteArray(12, '\x22'));
+    QCOMPARE(peer.Requests(), QList<QByteArray>{QByteArray::fromHex("F70300000006D15E")});
+}
+
+// A corrupted answer is asked for again at once; the second, good one lands.
+void TestRtuClient::badCrcIsRetried()
+{
+    const QByteArray image = Pattern(12, 60);
+    TScriptedSerialPeer peer;
+    QVERIFY(peer.Start());
+    int answered = 0;
+    peer.SetResponder([&](const QByteArray&) {
+        QByteArray frame = TestFrames::WithRtuCrc(QByteArray(1, '\xF7') + TestFrames::ReadPdu(3, TestFrames::ImageToWire(image)));
+        if (answered++ == 0)
+            frame[5] = char(frame[5] ^ 0x10);
+        return TScriptedAnswer::Whole(frame);
+    });
+    auto client = MakeClient(peer.PortName(), 400);
+    TCallbackRecorder recorder;
+    recorder.Attach(client.get());
+    QByteArray buffer(12, '\0');
+    TRequest request(buffer.data(), 12, 3, 0, 6, 3);
+    client->AddRequest(&request);
+    QVERIFY(recorder.WaitFor(&request, kWait));
+    QCOMPARE(recorder.CodeFor(&request), 0u);
+    QCOMPARE(buffer, image);
+    QCOMPARE(peer.Requests().size(), 2);
+}
+
+// An answer that comes after its exchange gave up must not be taken as the
+// answer to the next one.
+void TestRtuClient::lateAnswerIsNotTakenForTheNext()
+{
+    const QByteArray stale = Pattern(12, 70);
+    const QByteArray fresh = Pattern(12, 71);
+    TScriptedSerialPeer peer;
+    QVERIFY(peer.Start());
+    int answered = 0;
+    peer.SetResponder([&](const QByteArray&) {
+        const QByteArray& image = answered == 0 ? stale : fresh;
+        const int delay = answered++ == 0 ? 500 : 0;
+        return TScriptedAnswer::Whole(
+            TestFrames::WithRtuCrc(QByteArray(1, '\xF7') + TestFrames::ReadPdu(3, TestFrames::ImageToWire(image))), delay);
+    });
+    auto client = MakeClient(peer.PortName(), 250);
+    TCallbackRecorder recorder;
+    recorder.Attach(client.get());
+    QByteArray first(12, '\0');
+    TRequest late(first.data(), 12, 3, 0, 6, 1);
+    client->AddRequest(&late);
+    QVERIFY(recorder.WaitFor(&late, kWait));
+    QCOMPARE(recorder.CodeFor(&late), 23u);
+    QTest::qWait(500);   // the late answer has been written by now
+
+    QByteArray second(12, '\0');
+    TRequest next(second.data(), 12, 3, 0, 6, 1);
+    client->AddRequest(&next);
+    QVERIFY(recorder.WaitFor(&next, kWait));
+    QCOMPARE(recorder.CodeFor(&next), 0u);
+    QCOMPARE(second, fresh);
+    QCOMPARE(first, QByteArray(12, '\0'));
+}
+
+void TestRtuClient::missingPort()
+{
+    auto client = MakeClient(QDir::tempPath() + QStringLiteral("/no-such-port"));
+    TCallbackRecorder recorder;
+    recorder.Attach(client.get());
+    QByteArray buffer(12, '\x77');
+    TRequest request(buffer.data(), 12, 3, 0, 6, 3);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    client->AddRequest(&request);
+    QVERIFY(recorder.WaitFor(&request, kWait));
+    QCOMPARE(recorder.CodeFor(&request), 24u);
+    QCOMPARE(ModbusClientBase::ErrorText(24), ExpectedResultText(24));
+    QCOMPARE(buffer, QByteArray(12, '\x77'));
+    QVERIFY2(elapsed.elapsed() < 900, "a port that does not open is not waited for");
+}
+
+void TestRtuClient::silentInstrumentTimesOut()
+{
+    sim.SetSilent(3, 0);
+    auto client = MakeClient(sim.RtuPortName(), 300);
+    TCallbackRecorder recorder;
+    recorder.Attach(client.get());
+    QByteArray buffer(12, '\x44');
+    TRequest request(buffer.data(), 12, 3, 0, 6, 1);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    client->AddRequest(&request);
+    QVERIFY(recorder.WaitFor(&request, kWait));
+    QCOMPARE(recorder.CodeFor(&request), 23u);
+    QVERIFY(elapsed.elapsed() >= 250);
+    QCOMPARE(sim.Log().size(), 1);
+    QCOMPARE(buffer, QByteArray(12, '\x44'));
+}
+
+// Chunk 3 fails twice and then succeeds; chunk 4 gets fresh attempts.
+void TestRtuClient::retriesPerChunk()
+{
+    const QByteArray image = WithCrc32Trailer(Pattern(892, 80));
+    sim.SetHoldingImage(2000, image);
+    sim.SetException(3, 2224, 6, 2);
+    sim.SetException(3, 2336, 5, 2);
+    auto client = MakeClient(sim.RtuPortName());
+    TCallbackRecorder recorder;
+    recorder.Attach(client.get());
+    QByteArray buffer(896, '\0');
+    TRequest request(buffer.data(), 896, 3, 2000, 448, 3);
+    request.bytesPerRequest = 224;
+    client->AddRequest(&request);
+    QVERIFY(recorder.WaitFor(&request, kWait));
+    QCOMPARE(recorder.CodeFor(&request), 0u);
+    QCOMPARE(buffer, image);
+    QList<int> registers;
+    for (const TLoggedFrame& frame : sim.Log())
+        registers << frame.FirstRegister();
+    QCOMPARE(registers, (QList<int>{2000, 2112, 2224, 2224, 2224, 2336, 2336, 2336}));
+}
+
+void TestRtuClient::requestKeepsTargetCapturedWhenQueued()
+{
+    const QByteArray image = Pattern(12, 90);
+    sim.SetHoldingImage(0, image);
+    auto client = MakeClient(sim.RtuPortName());
+    TCallbackRecorder recorder;
+    recorder.Attach(client.get());
+    QByteArray a(12, '\0');
+    QByteArray b(12, '\0');
+    TRequest first(a.data(), 12, 3, 0, 6, 1);
+    TRequest second(b.data(), 12, 3, 0, 6, 1);
+    client->AddRequest(&first);
+    client->AddRequest(&second);
+    client->settings.portName = QStringLiteral("/nonexistent/tty");
+    client->settings.baudRate = 9600;
+    client->SetAddressAndMode(1);
+    QVERIFY(recorder.WaitFor(&second, kWait));
+    QCOMPARE(recorder.CodeFor(&first), 0u);
+    QCOMPARE(recorder.CodeFor(&second), 0u);
+    QCOMPARE(b, image);
+    QCOMPARE(sim.Log().size(), 2);
+}
+
+void TestRtuClient::shutdownWhileBusy()
+{
+    const QByteArray image = Pattern(12, 95);
+    sim.SetHoldingImage(0, image);
+    sim.SetDelay(3, 0, 200);
+    auto client = MakeClient(sim.RtuPortName());
+    TCallbackRecorder recorder;
+    recorder.Attach(client.get());
+    QByteArray a(12, '\0');
+    QByteArray b(12, '\0');
+    TRequest running(a.data(), 12, 3, 0, 6, 1);
+    TRequest queued(b.data(), 12, 3, 100, 6, 1);
+    client->AddRequest(&running);
+    client->AddRequest(&queued);
+    QVERIFY(sim.WaitForFrames(1, kWait));
+    client->Shutdown();
+    QCOMPARE(a, image);
+    QVERIFY(!client->IsBusy(&queued));
+    client.reset();
+    QTest::qWait(100);
+    QCOMPARE(recorder.CountFor(&queued), 0);
+    QCOMPARE(sim.Log().size(), 1);
+
+    // The port was closed: a new client can use it at once.
+    auto next = MakeClient(sim.RtuPortName());
+    recorder.Attach(next.get());
+    sim.ClearFaults();
+    next->AddRequest(&queued);
+    QVERIFY(recorder.WaitFor(&queued, kWait));
+    QCOMPARE(recorder.CodeFor(&queued), 0u);
+}
+
+QTEST_GUILESS_MAIN(TestRtuClient)
+#include "tst_rtuclient.moc"
