@@ -20,14 +20,17 @@ bool IsAllDigits(const QString& text)
 TDurationSpinBox::TDurationSpinBox(QWidget* parent)
     : TSpinBox(parent)
 {
-    setMinimum(0);
+    // Setting the minimum already validates the shown text.
     validator = new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral(u"^([0-9]+(\\s*мин\\.?)?|[Нн]е\\s*[Пп]роверять?|[Нн]е?)$")),
         this);
+    setMinimum(0);
 }
 
 QValidator::State TDurationSpinBox::validate(QString& text, int& pos) const
 {
+    if (validator == nullptr)
+        return QValidator::Intermediate;
     return validator->validate(text, pos);
 }
 

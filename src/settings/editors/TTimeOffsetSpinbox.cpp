@@ -14,11 +14,12 @@ constexpr int kUnstorableOffset = -30;
 TTimeOffsetSpinbox::TTimeOffsetSpinbox(QWidget* parent)
     : TSpinBox(parent)
 {
+    // Setting the range already validates the shown text.
+    validator = new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("^UTC[+-]([0-9]|0[0-9]|1[0-4]):([03][0])$")), this);
     setRange(-870, 870);
     setSingleStep(30);
     setFixedWidth(150);
-    validator = new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("^UTC[+-]([0-9]|0[0-9]|1[0-4]):([03][0])$")), this);
 }
 
 QString TTimeOffsetSpinbox::OffsetToText(int minutes)
@@ -54,6 +55,8 @@ int TTimeOffsetSpinbox::valueFromText(const QString& text) const
 
 QValidator::State TTimeOffsetSpinbox::validate(QString& text, int& pos) const
 {
+    if (validator == nullptr)
+        return QValidator::Intermediate;
     QValidator::State state = validator->validate(text, pos);
     if (state == QValidator::Acceptable && valueFromText(text) == kUnstorableOffset)
         state = QValidator::Intermediate;

@@ -25,5 +25,5 @@ protected:
     QString textFromValue(int value) const override;
 
 private:
-    QRegularExpressionValidator* validator;
+    QRegularExpressionValidator* validator = nullptr;
 };
