@@ -659,7 +659,9 @@ void TestEditors::macKeys_data()
     QTest::newRow("short pairs, type") << QStringLiteral("A:B:C:D:E:F") << 11 << QStringList{"1"}
                                        << QStringLiteral("0A:0B:0C:0D:1E:0F") << 13;
     QTest::newRow("cut tail, backspace") << QStringLiteral("11:22:3") << 7 << QStringList{"BS"}
-                                         << QStringLiteral("00:00:00:00:00:00") << 6;
+                                         << QStringLiteral("11:22:03:00:00:00") << 6;
+    QTest::newRow("cut head, type") << QStringLiteral(":3C:4D:5E:6F") << 0 << QStringList{"a"}
+                                    << QStringLiteral("A0:3C:4D:5E:6F:00") << 1;
 }
 
 void TestEditors::macKeys()

@@ -75,8 +75,17 @@ void TMacEditor::RestoreFullForm()
     // below relies on all 17 places being there.
     if (IsFullForm(text()))
         return;
+    // Keep what is left of the address: the parts there are, in order, and
+    // zero bytes for the missing ones.
+    const QStringList parts = text().split(QLatin1Char(':'));
+    uint8_t bytes[6] = {};
+    for (int i = 0; i < 6 && i < parts.size(); ++i) {
+        bool ok = false;
+        const uint value = parts[i].toUInt(&ok, 16);
+        bytes[i] = ok ? uint8_t(value & 0xFF) : 0;
+    }
     const int position = std::min(cursorPosition(), kFullLength);
-    setText(MacToText(TextToMac(text())));
+    setText(MacToText(bytes));
     setCursorPosition(position);
 }
 
