@@ -184,9 +184,6 @@ ModbusClientBase::~ModbusClientBase()
 
 void ModbusClientBase::Shutdown()
 {
-    if (shutDown)
-        return;
-    shutDown = true;
     {
         QMutexLocker lock(&queueMutex);
         accepting = false;
@@ -194,18 +191,23 @@ void ModbusClientBase::Shutdown()
         queueTargets.clear();
     }
     if (QThread::currentThread() == &thread) {
-        // Called from inside an exchange's own thread (a direct slot): the
-        // thread cannot join itself; it ends once the current request is done.
+        // Called from inside the worker (a direct slot): a thread cannot join
+        // itself. It ends after the current request; a later call from
+        // another thread joins it.
+        quitFromWorker = true;
         thread.quit();
         return;
     }
-    if (thread.isRunning()) {
+    if (joined)
+        return;
+    if (thread.isRunning() && !quitFromWorker) {
         // Queued behind the running request, so the transport is closed in its
         // own thread only after that request has finished.
         QMetaObject::invokeMethod(worker, [this] { CloseTransport(); }, Qt::BlockingQueuedConnection);
     }
     thread.quit();
     thread.wait();
+    joined = true;
 }
 
 void ModbusClientBase::AddRequest(TRequest* request)

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QThread>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -144,7 +145,8 @@ private:
     // The request the worker has taken and not yet called back (queueMutex).
     TRequest* running = nullptr;
     bool accepting = true;   // queueMutex
-    bool shutDown = false;   // GUI thread
+    bool joined = false;     // the worker thread has been joined
+    std::atomic<bool> quitFromWorker{false};
     // Worker thread: target of `current` and its address and framing.
     std::shared_ptr<const TTarget> activeTarget;
     uint8_t exAddress = 0;

@@ -40,6 +40,27 @@ QByteArray Hex(const char* text)
 
 } // namespace
 
+// Looks at answers that failed as unreadable frames and may overrule the code.
+class TExtensionReceiver : public QObject
+{
+    Q_OBJECT
+
+public:
+    int calls = 0;
+    QByteArray seen;
+    uint32_t seenCode = 0;
+    uint32_t replacement = 0;
+
+public slots:
+    void OnExtension(uint32_t& code, QByteArray& data)
+    {
+        ++calls;
+        seen = data;
+        seenCode = code;
+        code = replacement;
+    }
+};
+
 class TestFrames : public QObject
 {
     Q_OBJECT
@@ -63,6 +84,7 @@ private slots:
     void copiesWithoutBufferTouchNothing();
     void copiesRoundTrip();
     void responseByte();
+    void protocolExtensionSeesUnreadableFrames();
 };
 
 // Must stay the first test: it needs the process's first MBAP frame.
@@ -436,6 +458,36 @@ void TestFrames::responseByte()
     QCOMPARE(request.ResponseByte(0), uint8_t(0x0A));
     QCOMPARE(request.ResponseByte(2), uint8_t(0x0C));
     QCOMPARE(request.ResponseByte(4), uint8_t(0x0B));
+}
+
+void TestFrames::protocolExtensionSeesUnreadableFrames()
+{
+    TFakeClient client;
+    TExtensionReceiver extension;
+    extension.replacement = 77;
+    QByteArray buffer(4, '\0');
+    ModbusClientBase::TRequest hooked(buffer.data(), 4, 3, 0, 2, 1, 0, 0, 0, &extension,
+                                      SLOT(OnExtension(uint32_t&,QByteArray&)));
+    const QByteArray garbled = Hex("F7 03 04 11 22 33 44 00 00");
+    client.SetPlan([garbled](int index, const QByteArray&, const QByteArray& good) {
+        return index == 1 ? good : garbled;
+    });
+    TOutcome outcome = RunOnce(client, hooked);
+    QCOMPARE(outcome.code, uint32_t(77));
+    QCOMPARE(extension.calls, 1);
+    QCOMPARE(extension.seenCode, uint32_t(26));
+    QCOMPARE(extension.seen, garbled);
+
+    // A good answer does not reach the receiver.
+    outcome = RunOnce(client, hooked);
+    QCOMPARE(outcome.code, uint32_t(0));
+    QCOMPARE(extension.calls, 1);
+
+    // Nor does another request's unreadable answer: the connection lasted one check.
+    ModbusClientBase::TRequest plain(buffer.data(), 4, 3, 0, 2, 1);
+    outcome = RunOnce(client, plain);
+    QCOMPARE(outcome.code, uint32_t(26));
+    QCOMPARE(extension.calls, 1);
 }
 
 QTEST_GUILESS_MAIN(TestFrames)

@@ -62,6 +62,7 @@ private slots:
     void targetIsCapturedWhenQueued();
     void shutdownWhileBusy();
     void destroyWhileBusy();
+    void shutdownFromInsideTheWorker();
 };
 
 void TestWorker::chunking_data()
@@ -424,6 +425,28 @@ void TestWorker::destroyWhileBusy()
     client.reset();   // joins the worker after the running exchange; the queued one never runs
     releaser.join();
     QVERIFY(!client);
+}
+
+void TestWorker::shutdownFromInsideTheWorker()
+{
+    auto client = std::make_unique<TFakeClient>();
+    TFakeClient* raw = client.get();
+    QByteArray a(12, '\0'), b(12, '\0');
+    TRequest first(a.data(), 12, 3, 0, 6, 1);
+    TRequest second(b.data(), 12, 3, 0, 6, 1);
+    // A slot run by the worker itself stops the client: the queue is dropped
+    // and the thread ends without joining itself.
+    connect(raw, &ModbusClientBase::Callback, raw, [raw](uint32_t, TRequest*) { raw->Shutdown(); },
+            Qt::DirectConnection);
+    client->Hold(true);
+    client->AddRequest(&first);
+    client->AddRequest(&second);
+    QVERIFY(client->entered.tryAcquire(1, 10000));
+    client->proceed.release();
+    QTRY_VERIFY_WITH_TIMEOUT(!raw->WorkerRunning(), 10000);
+    QCOMPARE(client->Exchanges().size(), 1);
+    QVERIFY(!client->IsBusy(&second));
+    client.reset();   // joins a finished thread: must neither hang nor crash
 }
 
 QTEST_GUILESS_MAIN(TestWorker)
