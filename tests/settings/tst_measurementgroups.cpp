@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <iterator>
+#include <limits>
 
 #include "settings/TSettingsTreewidget.h"
 #include "settings/items/TQivMeasData.h"
@@ -186,6 +187,12 @@ void TestMeasurementGroups::qivFormats_data()
                                          << "100.0" << "10000";
         QTest::addRow("%s beyond width", locale) << locale << 1234.56f << 7.04f << -1.9f << "1234.6"
                                                  << "  7.0" << "-1";
+        // Whatever the logger sends is shown, even beyond the range of int.
+        QTest::addRow("%s co2 beyond int", locale) << locale << 0.05f << 99.96f << 3.0e9f << "  0.1"
+                                                   << "100.0" << "3000000000";
+        QTest::addRow("%s not a number", locale) << locale << std::numeric_limits<float>::quiet_NaN()
+                                                 << -0.04f << std::numeric_limits<float>::quiet_NaN() << "  nan"
+                                                 << " -0.0" << "nan";
     }
 }
 
