@@ -26,7 +26,6 @@ public:
     // Row of each field among the group's children.
     enum Row { AddressRow = 0, BaudRow, ParityRow, StopBitsRow, ResponseTimeRow, RowCount };
 
-
 private:
     TMbrtuSettings* record;
     bool slaveMode;

@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <cstdint>
+
 class QLineEdit;
 class QTreeWidget;
 class QTreeWidgetItem;
