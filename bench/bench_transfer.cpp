@@ -180,16 +180,16 @@ int main(int argc, char** argv)
     bool allOk = true;
     std::printf("2200 bytes at register %d, %d bytes per exchange, Modbus TCP loopback, %d repetitions\n",
                 kRegister, kChunk, repetitions);
-    std::printf("%-6s %14s %14s %14s %9s %12s\n", "", "program-pauses", "program", "libmodbus", "ratio",
+    std::printf("%-6s %14s %14s %14s %9s %12s\n", "", "program-pauses", "program+meter", "libmodbus", "ratio",
                 "max stall");
     for (const bool write : {false, true}) {
         std::vector<double> program, programRaw, plain, stalls;
         for (int r = 0; r < repetitions; ++r) {
             uint32_t code = 1;
             QByteArray buffer = write ? image : QByteArray(kBytes, '\0');
-            meter.Start();
+            // Timed without the stall meter, whose 1 ms ticks would compete
+            // with the exchanges for the CPU.
             program.push_back(ProgramTransfer(noPause, write ? 16 : 3, buffer, &code));
-            stalls.push_back(meter.StopMs());
             allOk = allOk && code == 0 && buffer == image;
 
             buffer = write ? image : QByteArray(kBytes, '\0');
