@@ -1,6 +1,7 @@
-// The icon set: every picture is in the resources at its size, on a
-// transparent background, and every picture path written in the sources or
-// the style sheet names one of them.
+// The icon set: every picture is in the resources at its size, with a
+// twice-as-large @2x copy for scaled screens, on a transparent background,
+// and every picture path written in the sources or the style sheet names
+// one of them.
 
 #include "app/Resources.h"
 
@@ -88,17 +89,21 @@ private slots:
     {
         QFETCH(QString, file);
         QFETCH(int, size);
-        const QImage image(QStringLiteral(":/qrc/icons/") + file);
-        QVERIFY2(!image.isNull(), "missing from the resources");
-        QCOMPARE(image.size(), QSize(size, size));
-        QVERIFY(image.hasAlphaChannel());
-        // Transparent around the glyph, and something drawn.
-        QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
-        int opaque = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                opaque += qAlpha(image.pixel(x, y)) > 128 ? 1 : 0;
-        QVERIFY2(opaque >= size, qPrintable(QString::number(opaque)));
+        QString twin = file;
+        twin.replace(QLatin1String(".png"), QLatin1String("@2x.png"));
+        for (const auto& [name, side] : {std::pair(file, size), std::pair(twin, 2 * size)}) {
+            const QImage image(QStringLiteral(":/qrc/icons/") + name);
+            QVERIFY2(!image.isNull(), qPrintable(name + QStringLiteral(" missing from the resources")));
+            QCOMPARE(image.size(), QSize(side, side));
+            QVERIFY(image.hasAlphaChannel());
+            // Transparent around the glyph, and something drawn.
+            QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
+            int opaque = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    opaque += qAlpha(image.pixel(x, y)) > 128 ? 1 : 0;
+            QVERIFY2(opaque >= side, qPrintable(QString::number(opaque)));
+        }
     }
 
     void nothingElseInTheSet()
@@ -106,9 +111,9 @@ private slots:
         const QMap<QString, int> expected = ExpectedFiles();
         QCOMPARE(expected.size(), 48);
         const QStringList present = QDir(QStringLiteral(":/qrc/icons")).entryList(QDir::Files);
-        for (const QString& file : present)
-            QVERIFY2(expected.contains(file), qPrintable(file));
-        QCOMPARE(present.size(), expected.size());
+        for (QString file : present)
+            QVERIFY2(expected.contains(file.replace(QLatin1String("@2x"), QString())), qPrintable(file));
+        QCOMPARE(present.size(), 2 * expected.size());
     }
 
     // The states of one name differ from each other, so a state change is

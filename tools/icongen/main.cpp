@@ -7,7 +7,8 @@
 // ordinary buttons, white ones for the blue primary and close buttons, red
 // for deleting and alerts, blue for the current tab, green and grey for the
 // connection marks. Shapes sit on whole pixels wherever they can, so the
-// small sizes stay sharp.
+// small sizes stay sharp; every picture also gets a twice-as-large copy for
+// screens scaled to 200 %.
 
 #include <QtCore/QDir>
 #include <QtCore/QTextStream>
@@ -378,16 +379,25 @@ class Writer
 public:
     explicit Writer(const QDir& dir) : dir(dir) {}
 
+    // Each picture is stored at its size and, as name@2x.png, at twice its
+    // size, which Qt picks by itself on high-density screens.
     void Write(const QString& name, int size, const std::function<void(QPainter&)>& paint)
     {
-        QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+        Save(name + QStringLiteral(".png"), size, 1, paint);
+        Save(name + QStringLiteral("@2x.png"), size, 2, paint);
+    }
+
+    void Save(const QString& fileName, int size, int scale, const std::function<void(QPainter&)>& paint)
+    {
+        QImage image(size * scale, size * scale, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         {
             QPainter p(&image);
             p.setRenderHint(QPainter::Antialiasing);
+            p.scale(scale, scale);
             paint(p);
         }
-        const QString file = dir.filePath(name + QStringLiteral(".png"));
+        const QString file = dir.filePath(fileName);
         if (!image.convertToFormat(QImage::Format_ARGB32).save(file, "PNG")) {
             QTextStream(stderr) << "cannot write " << file << '\n';
             failed = true;
