@@ -21,7 +21,8 @@ TWorkWindow::TWorkWindow(ModbusClientBase* client, const QString& deviceName, QW
             + tr(" : %1").arg(tcp->settings.port);
     } else {
         const auto* serial = dynamic_cast<const ModbusClientSerial*>(client);
-        title = tr("Соединение c %1 через последовательный порт - ").arg(deviceName) + (serial ? serial->settings.portName : QString());
+        title = tr("Соединение c %1 через последовательный порт - ").arg(deviceName)
+            + (serial ? serial->settings.portName : QString());
     }
     setWindowTitle(title);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
