@@ -15,6 +15,7 @@
 #include "support/InstrumentSimulator.h"
 #include "support/MemoryImage.h"
 #include "app/Resources.h"
+#include "connection/TWorkWindow.h"
 #include "families/veskme/TMainWidget.h"
 #include "families/veskme/TMeasWidget.h"
 #include "families/veskme/TSettingsWidget.h"
@@ -143,13 +144,15 @@ struct TRig
     TInstrumentSimulator sim;
     std::unique_ptr<ModbusClientBase> client;
     TDevInfo info{};
-    std::unique_ptr<TVeskme::TMainWidget> view;
+    // The top-level widget: the view itself or the work window around it.
+    std::unique_ptr<QWidget> top;
+    TVeskme::TMainWidget* view = nullptr;
 
     ~TRig()
     {
         // The view first: it lets go of its requests; then the client's
         // worker, then the simulator.
-        view.reset();
+        top.reset();
         client.reset();
     }
 
@@ -183,10 +186,22 @@ struct TRig
         return true;
     }
 
-    TVeskme::TMainWidget* Open(QWidget* parent = nullptr)
+    TVeskme::TMainWidget* Open()
     {
-        view = std::make_unique<TVeskme::TMainWidget>(client.get(), reinterpret_cast<const char*>(&info), parent);
-        return view.get();
+        view = new TVeskme::TMainWidget(client.get(), reinterpret_cast<const char*>(&info), nullptr);
+        top.reset(view);
+        return view;
+    }
+
+    // As the connection window does it: the view inside a work window.
+    TWorkWindow* OpenInWindow()
+    {
+        auto* window = new TWorkWindow(client.get(), QStringLiteral("ВЕСК-М"), nullptr);
+        top.reset(window);
+        view = new TVeskme::TMainWidget(client.get(), reinterpret_cast<const char*>(&info), window);
+        window->SetMainWidget(view);
+        window->show();
+        return window;
     }
 
     QTreeWidget* SettingsTree() const { return view->SettingsWidget()->findChild<QTreeWidget*>(); }

@@ -1,0 +1,310 @@
+#include <QtTest/QtTest>
+
+#include <QtWidgets/QSpinBox>
+
+#include "families/VeskRig.h"
+#include "support/MessageBoxAnswerer.h"
+
+using namespace veskrig;
+
+namespace {
+
+enum class TBefore { Nothing, Edit, EditBack, Reset };
+
+const QString kAddressRow = QStringLiteral("Сетевой адрес Modbus");
+const QString kSaveQuestion = QStringLiteral("Сохранить настройки?");
+
+bool SetAddress(TRig& rig, int value)
+{
+    return EditRow<QSpinBox>(rig.SettingsTree(), kAddressRow, [value](QSpinBox* s) { s->setValue(value); });
+}
+
+int CountBoxes(const TMessageBoxAnswerer& answerer, const QString& text)
+{
+    int count = 0;
+    for (const TMessageBoxAnswerer::TSeenBox& box : answerer.Seen())
+        if (box.text == text)
+            ++count;
+    return count;
+}
+
+QByteArray FactoryBlock()
+{
+    return WithCrc32Trailer(QByteArray::fromHex("F7000000" "03000000" "01000000" "00000000" "01000000"
+                                                "C0A800FE" "FFFFFF00" "C0A80001" "08080808" "00000000"
+                                                "3C000000"));
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(TBefore)
+Q_DECLARE_METATYPE(QMessageBox::StandardButton)
+
+class TstCloseRoad : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void closeAsksOnlyWhenModified_data();
+    void closeAsksOnlyWhenModified();
+
+    void failedSaveOnCloseKeepsTheWindow();
+
+    void closeWaitsForRunningTransfer_data();
+    void closeWaitsForRunningTransfer();
+
+    void closeEndsPolling_data();
+    void closeEndsPolling();
+
+    void viewListsItsRequests();
+    void deletingDuringPollIsSafe();
+};
+
+void TstCloseRoad::init()
+{
+    QLocale::setDefault(QLocale::c());
+}
+
+void TstCloseRoad::closeAsksOnlyWhenModified_data()
+{
+    QTest::addColumn<TBefore>("before");
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<QByteArray>("onInstrument");
+
+    QByteArray edited = SampleBlock(true);
+    edited[0] = char(42);
+    StoreCrc32Trailer(edited);
+
+    QTest::newRow("clean read") << TBefore::Nothing << QMessageBox::NoButton << false << SampleBlock(true);
+    QTest::newRow("edited and changed back") << TBefore::EditBack << QMessageBox::NoButton << false
+                                             << SampleBlock(true);
+    QTest::newRow("edited, No") << TBefore::Edit << QMessageBox::No << true << SampleBlock(true);
+    QTest::newRow("edited, Yes") << TBefore::Edit << QMessageBox::Yes << true << edited;
+    QTest::newRow("factory values, No") << TBefore::Reset << QMessageBox::No << true << SampleBlock(true);
+    QTest::newRow("factory values, Yes") << TBefore::Reset << QMessageBox::Yes << true << FactoryBlock();
+}
+
+void TstCloseRoad::closeAsksOnlyWhenModified()
+{
+    QFETCH(TBefore, before);
+    QFETCH(QMessageBox::StandardButton, answer);
+    QFETCH(bool, asked);
+    QFETCH(QByteArray, onInstrument);
+
+    TRig rig;
+    QVERIFY(rig.Start(TLink::Tcp, 0x0C02, true));
+    TWorkWindow* window = rig.OpenInWindow();
+    QSignalSpy closed(window, &TWorkWindow::windowClosed);
+    rig.view->setCurrentIndex(1);
+    QVERIFY(rig.WaitForSettings());
+
+    TMessageBoxAnswerer answerer(QMessageBox::Ok);
+    switch (before) {
+    case TBefore::Nothing:
+        break;
+    case TBefore::Edit:
+        QVERIFY(SetAddress(rig, 42));
+        break;
+    case TBefore::EditBack:
+        QVERIFY(SetAddress(rig, 42));
+        QVERIFY(SetAddress(rig, 17));
+        break;
+    case TBefore::Reset:
+        answerer.Answer(QMessageBox::Yes);
+        QTest::mouseClick(rig.Button(QStringLiteral("Сбросить")), Qt::LeftButton);
+        QTRY_COMPARE(FindRow(rig.SettingsTree(), kAddressRow)->text(1), QStringLiteral("247"));
+        break;
+    }
+    const int boxesBefore = answerer.Count();
+    if (answer != QMessageBox::NoButton)
+        answerer.Answer(answer);
+
+    window->close();
+    QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, 8000);
+    QVERIFY(!window->isVisible());
+
+    const QList<TMessageBoxAnswerer::TSeenBox> seen = answerer.Seen().mid(boxesBefore);
+    QCOMPARE(CountBoxes(answerer, kSaveQuestion), asked ? 1 : 0);
+    if (asked) {
+        const TMessageBoxAnswerer::TSeenBox& question = seen.first();
+        QCOMPARE(question.text, kSaveQuestion);
+        QCOMPARE(question.informativeText, QStringLiteral("Настройки были изменены"));
+        QCOMPARE(question.icon, QMessageBox::Question);
+    }
+    // A save started from the question was finished before the window went.
+    if (answer == QMessageBox::Yes) {
+        QCOMPARE(seen.size(), 2);
+        QCOMPARE(seen.at(1).text, QStringLiteral("Настройки сохранены"));
+        QCOMPARE(rig.CountFrames(16), 1);
+    } else {
+        QCOMPARE(rig.CountFrames(16), 0);
+    }
+    QCOMPARE(rig.sim.HoldingImage(2000, 48).toHex(' '), onInstrument.toHex(' '));
+}
+
+void TstCloseRoad::failedSaveOnCloseKeepsTheWindow()
+{
+    TRig rig;
+    QVERIFY(rig.Start(TLink::Tcp, 0x0C02, true));
+    TWorkWindow* window = rig.OpenInWindow();
+    QSignalSpy closed(window, &TWorkWindow::windowClosed);
+    QVERIFY(rig.WaitForSettings());
+    QVERIFY(SetAddress(rig, 42));
+    rig.sim.SetException(16, 2000, 4);
+
+    TMessageBoxAnswerer answerer(QMessageBox::Ok);
+    answerer.Answer(QMessageBox::Yes);
+    QVERIFY(!window->close());
+    // Disabled while the save runs, open and usable once it has failed,
+    // with the failure in front of the user.
+    QVERIFY(!rig.view->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(rig.view->isEnabled(), 8000);
+    QTRY_VERIFY(rig.view->SettingsWidget()->isEnabled());
+    QCOMPARE(rig.CountFrames(16), 3); // the page's three attempts
+    QVERIFY(window->isVisible());
+    QCOMPARE(closed.count(), 0);
+    QCOMPARE(rig.view->currentWidget(), static_cast<QWidget*>(rig.view->SettingsWidget()));
+    QVERIFY(rig.Alert()->isVisible());
+    QVERIFY2(rig.Alert()->text().contains(QStringLiteral("Ошибка связи")), qPrintable(rig.Alert()->text()));
+    QCOMPARE(answerer.Count(), 1);
+    QCOMPARE(rig.sim.HoldingImage(2000, 48).toHex(' '), SampleBlock(true).toHex(' '));
+
+    // Still modified: closing again asks again, and No lets the window go
+    // with the instrument untouched.
+    answerer.Answer(QMessageBox::No);
+    QVERIFY(window->close());
+    QCOMPARE(closed.count(), 1);
+    QCOMPARE(CountBoxes(answerer, kSaveQuestion), 2);
+    QCOMPARE(rig.sim.HoldingImage(2000, 48).toHex(' '), SampleBlock(true).toHex(' '));
+}
+
+void TstCloseRoad::closeWaitsForRunningTransfer_data()
+{
+    QTest::addColumn<bool>("save");
+    QTest::newRow("first read still running") << false;
+    QTest::newRow("save still running") << true;
+}
+
+void TstCloseRoad::closeWaitsForRunningTransfer()
+{
+    QFETCH(bool, save);
+
+    TRig rig;
+    QVERIFY(rig.Start(TLink::Tcp, 0x0C02, true));
+    TMessageBoxAnswerer answerer(QMessageBox::Ok);
+    QByteArray onInstrument = SampleBlock(true);
+    if (save) {
+        rig.OpenInWindow();
+        QVERIFY(rig.WaitForSettings());
+        QVERIFY(SetAddress(rig, 42));
+        onInstrument[0] = char(42);
+        StoreCrc32Trailer(onInstrument);
+        rig.sim.SetDelay(16, 2000, 700);
+        rig.view->setCurrentIndex(1);
+        QTest::mouseClick(rig.Button(QStringLiteral("Сохранить")), Qt::LeftButton);
+        QTRY_VERIFY(rig.view->SettingsWidget()->IsTransferBusy());
+    } else {
+        rig.sim.SetDelay(3, 2000, 700);
+        rig.OpenInWindow();
+    }
+    auto* window = static_cast<TWorkWindow*>(rig.top.get());
+    QSignalSpy closed(window, &TWorkWindow::windowClosed);
+
+    // The block is in the worker's hands: no question over it, the window
+    // waits and then closes by itself.
+    QVERIFY(!window->close());
+    QVERIFY(window->isVisible());
+    QVERIFY(!rig.view->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, 8000);
+    QVERIFY(!window->isVisible());
+    QCOMPARE(CountBoxes(answerer, kSaveQuestion), 0);
+    QCOMPARE(CountBoxes(answerer, QStringLiteral("Настройки сохранены")), save ? 1 : 0);
+    QCOMPARE(rig.sim.HoldingImage(2000, 48).toHex(' '), onInstrument.toHex(' '));
+}
+
+void TstCloseRoad::closeEndsPolling_data()
+{
+    QTest::addColumn<int>("slowFunction"); // 0: close between cycles
+    QTest::addColumn<int>("slowRegister");
+    QTest::newRow("between cycles") << 0 << 0;
+    QTest::newRow("while the sensor read runs") << 2 << 40;
+    QTest::newRow("while the readings read runs") << 4 << 18;
+}
+
+void TstCloseRoad::closeEndsPolling()
+{
+    QFETCH(int, slowFunction);
+    QFETCH(int, slowRegister);
+
+    TRig rig;
+    QVERIFY(rig.Start(TLink::Tcp, 0x0C01, false));
+    if (slowFunction)
+        rig.sim.SetDelay(slowFunction, slowRegister, 600);
+    TWorkWindow* window = rig.OpenInWindow();
+    QVERIFY(rig.WaitForSettings());
+    if (slowFunction) {
+        QTRY_COMPARE_WITH_TIMEOUT(rig.CountFrames(uint8_t(slowFunction)), 1, 8000);
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(rig.CountFrames(4), 1, 8000);
+        QTest::qWait(100);
+    }
+    const int framesAtClose = rig.sim.Log().size();
+
+    QVERIFY(window->close());
+    QVERIFY(rig.view->MeasWidget()->IsClosed());
+
+    // The running read ends and its completion is handled, without starting
+    // the timer again.
+    const auto anyBusy = [&rig] {
+        for (ModbusClientBase::TRequest* request : rig.view->Requests())
+            if (rig.client->IsBusy(request))
+                return true;
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!anyBusy(), 5000);
+    QTest::qWait(100);
+    const QList<QTimer*> timers =
+        rig.view->MeasWidget()->findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly);
+    QCOMPARE(timers.size(), 1);
+    QVERIFY(!timers.first()->isActive());
+
+    // Longer than a period: nothing more is asked.
+    QTest::qWait(2300);
+    QCOMPARE(rig.sim.Log().size(), framesAtClose);
+}
+
+void TstCloseRoad::viewListsItsRequests()
+{
+    TRig rig;
+    QVERIFY(rig.Start(TLink::Tcp, 0x0C01, false));
+    rig.Open();
+    const QList<ModbusClientBase::TRequest*> requests = rig.view->Requests();
+    QCOMPARE(requests.size(), 3);
+    // The first read is queued at construction and is among them.
+    bool settingsRead = false;
+    for (ModbusClientBase::TRequest* request : requests)
+        if (request->startRegister == 2000 && rig.client->IsBusy(request))
+            settingsRead = true;
+    QVERIFY(settingsRead);
+    QVERIFY(rig.WaitForSettings());
+}
+
+void TstCloseRoad::deletingDuringPollIsSafe()
+{
+    TRig rig;
+    QVERIFY(rig.Start(TLink::Tcp, 0x0C01, false));
+    rig.sim.SetDelay(4, 18, 400);
+    rig.OpenInWindow();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.CountFrames(4), 1, 8000);
+    // The readings request is running; deleting the window waits for it.
+    rig.top.reset();
+    rig.view = nullptr;
+    QTest::qWait(50);
+    QCOMPARE(rig.CountFrames(4), 1);
+}
+
+QTEST_MAIN(TstCloseRoad)
+#include "tst_closeroad.moc"
