@@ -60,8 +60,10 @@ void TMessageBoxAnswerer::AnswerBox(QMessageBox* box)
     QAbstractButton* button = nullptr;
     const QVariant choice = plan.isEmpty() ? QVariant(static_cast<int>(fallback)) : plan.takeFirst();
     if (choice.userType() == QMetaType::QString) {
+        // Mnemonic markers ("&No") do not count.
+        const QString wanted = QString(choice.toString()).remove(QLatin1Char('&'));
         for (QAbstractButton* candidate : box->buttons())
-            if (candidate->text() == choice.toString())
+            if (QString(candidate->text()).remove(QLatin1Char('&')) == wanted)
                 button = candidate;
     } else {
         button = box->button(static_cast<QMessageBox::StandardButton>(choice.toInt()));

@@ -31,6 +31,7 @@ public:
     ~TMessageBoxAnswerer() override;
 
     void Answer(QMessageBox::StandardButton button);
+    // Matches the button's text with mnemonic '&' markers ignored.
     void AnswerByText(const QString& buttonText);
 
     QList<TSeenBox> Seen() const { return seen; }
