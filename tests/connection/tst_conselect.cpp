@@ -1,0 +1,730 @@
+// The connection window end to end: identification over TCP and RTU against
+// the libmodbus simulator, family dispatch, failure boxes, work window titles,
+// the connect button, and the lifetime of replaced work windows.
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QPointer>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QCloseEvent>
+#include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QTreeWidget>
+
+#include <memory>
+#include <vector>
+
+#include "app/Resources.h"
+#include "connection/TConSelectWindow.h"
+#include "connection/TFamilyViewFactory.h"
+#include "connection/TMbrtuconWidget.h"
+#include "connection/TMbtcpipconWidget.h"
+#include "connection/TSerialPortList.h"
+#include "connection/TWorkWindow.h"
+#include "families/TPlaceholderView.h"
+#include "modbus/ModbusClientBase.h"
+#include "settings/TDevInfo.h"
+#include "support/InstrumentSimulator.h"
+#include "support/MemoryImage.h"
+#include "support/MessageBoxAnswerer.h"
+#include "widgets/TButton.h"
+#include "widgets/TTab.h"
+
+using TFamily = TFamilyViewFactory::TFamily;
+using TRequest = ModbusClientBase::TRequest;
+
+namespace {
+
+// The identification record as the instrument's memory image.
+QByteArray IdentImage(uint16_t type, uint16_t firmware = 0x1103, uint32_t serial = 100000)
+{
+    TDevInfo info{};
+    info.DeviceType = type;
+    info.FirmwareVersion = firmware;
+    info.SerialHigh = uint16_t(serial >> 16);
+    info.SerialLow = uint16_t(serial & 0xFFFF);
+    return QByteArray(reinterpret_cast<const char*>(&info), int(sizeof(info)));
+}
+
+QList<TLoggedFrame> FramesOf(const TInstrumentSimulator& sim, int function, int reg = -1)
+{
+    QList<TLoggedFrame> frames;
+    for (const TLoggedFrame& f : sim.Log()) {
+        if (f.Function() == function && (reg < 0 || f.FirstRegister() == reg))
+            frames.append(f);
+    }
+    return frames;
+}
+
+// ---------------------------------------------------------------- fake views
+
+struct TCreated
+{
+    TFamily family;
+    QPointer<QWidget> view;
+    ModbusClientBase* client;
+    const char* descriptor;
+    QByteArray bytes;   // the record as it was when the view was created
+};
+std::vector<TCreated> gCreated;
+bool gDestroyedWhileBusy = false;
+int gBusyViewsDestroyed = 0;
+
+// Stands for a family view: records what the dispatch handed it.
+class TRecordingView : public QWidget
+{
+public:
+    TRecordingView(TFamily family, ModbusClientBase* client, const char* descriptor, QWidget* parent)
+        : QWidget(parent), client(client), descriptor(descriptor)
+    {
+        setMinimumSize(800, 400);
+        resize(800, 400);
+        gCreated.push_back({family, this, client, descriptor, QByteArray(descriptor, 12)});
+    }
+    QByteArray Record() const { return QByteArray(descriptor, 12); }
+
+protected:
+    ModbusClientBase* client;
+    const char* descriptor;
+};
+
+// A view whose close starts a long write (three exchanges) and queues one
+// more read behind it, as a save started on closing and a late poll would.
+class TBusyView : public TRecordingView
+{
+public:
+    TBusyView(TFamily family, ModbusClientBase* client, const char* descriptor, QWidget* parent)
+        : TRecordingView(family, client, descriptor, parent),
+          save(block, int(sizeof(block)), 16, 2000, 24, 1),
+          poll(pollBuffer, int(sizeof(pollBuffer)), 4, 600, 2, 1)
+    {
+        for (size_t i = 0; i < sizeof(block); ++i)
+            block[i] = uint8_t(0xA0 + i);
+        save.bytesPerRequest = 16;
+    }
+    ~TBusyView() override
+    {
+        if (client->IsBusy(&save) || client->IsBusy(&poll))
+            gDestroyedWhileBusy = true;
+        ++gBusyViewsDestroyed;
+    }
+    QList<TRequest*> Requests() const
+    {
+        return {const_cast<TRequest*>(&save), const_cast<TRequest*>(&poll)};
+    }
+    TRequest save;
+    TRequest poll;
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        client->AddRequest(&save);
+        client->AddRequest(&poll);
+        event->accept();
+    }
+
+private:
+    uint8_t block[48];
+    uint8_t pollBuffer[4] = {};
+};
+
+bool gUseBusyViews = false;
+
+TFamilyViewFactory::TView CreateFake(TFamily family, ModbusClientBase* client, const char* descriptor,
+                                     QWidget* parent)
+{
+    if (gUseBusyViews) {
+        auto* view = new TBusyView(family, client, descriptor, parent);
+        return {view, [view] { return TFamilyViewFactory::TRequestList(view->Requests()); }};
+    }
+    return {new TRecordingView(family, client, descriptor, parent), {}};
+}
+
+QList<TSerialPortDescription> gPorts;
+
+TWorkWindow* VisibleWorkWindow()
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* work = qobject_cast<TWorkWindow*>(w);
+        if (work && work->isVisible())
+            return work;
+    }
+    return nullptr;
+}
+
+int WorkWindowCount()
+{
+    int n = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        n += qobject_cast<TWorkWindow*>(w) != nullptr;
+    return n;
+}
+
+} // namespace
+
+class TestConSelect : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TConSelectWindow> window;
+    std::unique_ptr<TInstrumentSimulator> tcp;
+    std::unique_ptr<TInstrumentSimulator> rtu;
+    QList<TFamilyViewFactory::TCreator> saved;
+    QTemporaryDir workDir;
+    // Answers every box, so that an unexpected one fails the test instead of
+    // blocking it.
+    std::unique_ptr<TMessageBoxAnswerer> answerer;
+    int expectedBoxes = 0;
+
+    TTab* Tab() { return window->findChild<TTab*>(); }
+    TButton* ConnectButton()
+    {
+        for (TButton* b : window->findChildren<TButton*>()) {
+            if (b->text() == QStringLiteral("Подключить"))
+                return b;
+        }
+        return nullptr;
+    }
+    QComboBox* AddressCombo() { return window->findChild<TMbtcpipconWidget*>()->findChild<QComboBox*>(); }
+
+    void OpenWindow()
+    {
+        window = std::make_unique<TConSelectWindow>();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    // The family views as they were before any is built, whatever the
+    // dispatch table holds today.
+    void UsePlaceholders()
+    {
+        for (TFamily f : {TFamily::Logger, TFamily::Transmitter, TFamily::BluetoothGateway, TFamily::Rs485Gateway}) {
+            saved.append(TFamilyViewFactory::SetCreator(f, [f](ModbusClientBase* c, const char* d, QWidget* p) {
+                return TFamilyViewFactory::CreatePlaceholder(f, c, d, p);
+            }));
+        }
+    }
+
+    void UseFakeViews()
+    {
+        for (TFamily f : {TFamily::Logger, TFamily::Transmitter, TFamily::BluetoothGateway, TFamily::Rs485Gateway}) {
+            saved.append(TFamilyViewFactory::SetCreator(f, [f](ModbusClientBase* c, const char* d, QWidget* p) {
+                return CreateFake(f, c, d, p);
+            }));
+        }
+    }
+
+    // Types the address into the network page and clicks "Подключить".
+    void ConnectTcp(const QString& address)
+    {
+        Tab()->setCurrentIndex(1);
+        AddressCombo()->lineEdit()->setText(address);
+        QTRY_VERIFY(ConnectButton()->isEnabled());
+        QTest::mouseClick(ConnectButton(), Qt::LeftButton);
+    }
+    void ConnectTcp() { ConnectTcp(QStringLiteral("127.0.0.1:%1").arg(tcp->TcpPort())); }
+
+    void ConnectRtu()
+    {
+        Tab()->setCurrentIndex(0);
+        QTRY_VERIFY(ConnectButton()->isEnabled());
+        QTest::mouseClick(ConnectButton(), Qt::LeftButton);
+    }
+
+    void StartRtu()
+    {
+        rtu = std::make_unique<TInstrumentSimulator>();
+        if (!rtu->StartRtu())
+            QSKIP("socat pseudo-terminals are not available");
+        TSerialPortDescription port;
+        port.portName = rtu->RtuPortName();
+        gPorts = {port};
+    }
+
+private slots:
+    void initTestCase()
+    {
+        InitResources();
+        QVERIFY(workDir.isValid());
+        QVERIFY(QDir::setCurrent(workDir.path()));
+        TSerialPortList::SetSource([] { return gPorts; });
+    }
+
+    void init()
+    {
+        QFile::remove(QStringLiteral("ini.xml"));
+        gCreated.clear();
+        gDestroyedWhileBusy = false;
+        gBusyViewsDestroyed = 0;
+        gUseBusyViews = false;
+        gPorts.clear();
+        expectedBoxes = 0;
+        answerer = std::make_unique<TMessageBoxAnswerer>();
+        tcp = std::make_unique<TInstrumentSimulator>();
+        QVERIFY(tcp->StartTcp());
+    }
+
+    void cleanup()
+    {
+        const int boxes = answerer->Count();
+        answerer.reset();
+        window.reset();
+        QTRY_COMPARE(WorkWindowCount(), 0);
+        const QList<TFamily> families = {TFamily::Logger, TFamily::Transmitter, TFamily::BluetoothGateway,
+                                         TFamily::Rs485Gateway};
+        for (int i = 0; i < saved.size(); ++i)
+            TFamilyViewFactory::SetCreator(families.at(i), saved.at(i));
+        saved.clear();
+        tcp.reset();
+        rtu.reset();
+        QCOMPARE(boxes, expectedBoxes);
+    }
+
+    // ------------------------------------------------------------ identification
+
+    void identificationFrameOverTcp()
+    {
+        UseFakeViews();
+        tcp->SetHoldingImage(0, IdentImage(0x0C02));
+        OpenWindow();
+        ConnectTcp();
+        QTRY_VERIFY(VisibleWorkWindow());
+        const QList<TLoggedFrame> log = tcp->Log();
+        QCOMPARE(log.size(), 1);
+        // MBAP: any transaction id, protocol 0, length 6, unit 247; read
+        // holding registers 0..5.
+        QCOMPARE(log.at(0).frame.mid(2).toHex(' '), QByteArray("00 00 00 06 f7 03 00 00 00 06"));
+    }
+
+    void identificationFramesOverRtu()
+    {
+        StartRtu();
+        UseFakeViews();
+        // No family bits: the legacy read of input registers 100..105 follows.
+        rtu->SetHoldingImage(0, IdentImage(0x0000));
+        rtu->SetInputImage(100, RegistersToImage({0x0000, 0x0108, 0x0002, 0x0015, 0x0000, 0x0007}));
+        OpenWindow();
+        ConnectRtu();
+        QTRY_VERIFY(VisibleWorkWindow());
+        const QList<TLoggedFrame> log = rtu->Log();
+        QCOMPARE(log.size(), 2);
+        QCOMPARE(log.at(0).frame.toHex(' '), QByteArray("f7 03 00 00 00 06 d1 5e"));
+        QCOMPARE(log.at(1).frame.toHex(' '), QByteArray("f7 04 00 64 00 06 25 41"));
+        QCOMPARE(gCreated.size(), size_t(1));
+        QCOMPARE(gCreated.at(0).family, TFamily::Transmitter);
+    }
+
+    // The record the view receives holds the registers in the landed order.
+    void recordLandsInClientOrder()
+    {
+        UseFakeViews();
+        tcp->SetHoldingImage(0, RegistersToImage({0x0C01, 0x0000, 0x1103, 0x0001, 0x86A0, 0x0000}));
+        OpenWindow();
+        ConnectTcp();
+        QTRY_VERIFY(VisibleWorkWindow());
+        QCOMPARE(gCreated.size(), size_t(1));
+        QCOMPARE(gCreated.at(0).bytes.toHex(' '), QByteArray("00 00 01 0c 01 00 03 11 00 00 a0 86"));
+        const auto* info = reinterpret_cast<const TDevInfo*>(gCreated.at(0).descriptor);
+        QCOMPARE(info->DeviceType, uint16_t(0x0C01));
+        QCOMPARE(info->FirmwareVersion, uint16_t(0x1103));
+        QCOMPARE(info->SerialNumber(), 100000u);
+    }
+
+    void dispatch_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("family");
+        QTest::addColumn<int>("frames");
+        QTest::newRow("transmitter with Ethernet") << 0x0C02 << int(TFamily::Transmitter) << 1;
+        QTest::newRow("Bluetooth gateway") << 0x0811 << int(TFamily::BluetoothGateway) << 1;
+        QTest::newRow("RS-485 gateway") << 0x0801 << int(TFamily::Rs485Gateway) << 1;
+        QTest::newRow("logger") << 0x0405 << int(TFamily::Logger) << 1;
+        QTest::newRow("legacy transmitter from register 0") << 0x0105 << int(TFamily::Transmitter) << 1;
+        QTest::newRow("legacy 0x0101") << 0x0101 << int(TFamily::Transmitter) << 1;
+        QTest::newRow("legacy 0x0106") << 0x0106 << int(TFamily::Transmitter) << 1;
+        QTest::newRow("legacy 0x0108") << 0x0108 << int(TFamily::Transmitter) << 1;
+    }
+    void dispatch()
+    {
+        QFETCH(int, type);
+        QFETCH(int, family);
+        QFETCH(int, frames);
+        UseFakeViews();
+        tcp->SetHoldingImage(0, IdentImage(uint16_t(type)));
+        OpenWindow();
+        ConnectTcp();
+        QTRY_VERIFY(VisibleWorkWindow());
+        QCOMPARE(gCreated.size(), size_t(1));
+        QCOMPARE(int(gCreated.at(0).family), family);
+        QCOMPARE(tcp->Log().size(), frames);
+        QVERIFY(!window->isVisible());
+        // The view lives in the new work window.
+        QCOMPARE(VisibleWorkWindow()->MainWidget(), gCreated.at(0).view.data());
+    }
+
+    void legacyConversion()
+    {
+        UseFakeViews();
+        tcp->SetHoldingImage(0, IdentImage(0x0000, 0x7777, 0x00050006));
+        tcp->SetInputImage(100, RegistersToImage({0x1234, 0x0108, 0xFFF2, 0xF015, 0x0003, 0x0004}));
+        OpenWindow();
+        ConnectTcp();
+        QTRY_VERIFY(VisibleWorkWindow());
+        QCOMPARE(gCreated.size(), size_t(1));
+        QCOMPARE(gCreated.at(0).family, TFamily::Transmitter);
+        const auto* info = reinterpret_cast<const TDevInfo*>(gCreated.at(0).descriptor);
+        QCOMPARE(info->DeviceType, uint16_t(0x0108));
+        // Only the low 4 bits of 102 and the low 12 of 103 make the version.
+        QCOMPARE(info->FirmwareVersion, uint16_t(0x2015));
+        QCOMPARE(info->SerialHigh, uint16_t(0x0003));
+        QCOMPARE(info->SerialLow, uint16_t(0x0004));
+        QCOMPARE(VisibleWorkWindow()->windowTitle(),
+                 QStringLiteral("Соединение c ВЕСК-М.E через TCP/IP - 127.0.0.1 : %1").arg(tcp->TcpPort()));
+    }
+
+    // ------------------------------------------------------------ failures
+
+    void failureBoxes_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("identException");
+        QTest::addColumn<int>("legacyType");
+        QTest::addColumn<int>("legacyException");
+        QTest::addColumn<QString>("informative");
+        QTest::addColumn<int>("frames");
+        QTest::newRow("identification refused")
+            << 0x0C02 << 2 << 0 << -1 << QStringLiteral("Неверный адрес данных") << 1;
+        QTest::newRow("legacy read refused")
+            << 0x1000 << -1 << 0 << 4 << QStringLiteral("Неисправимая ошибка прибора") << 2;
+        QTest::newRow("unknown family and legacy type")
+            << 0x1000 << -1 << 0x0102 << -1 << QStringLiteral("Устройство ??? не поддерживается") << 2;
+    }
+    void failureBoxes()
+    {
+        QFETCH(int, type);
+        QFETCH(int, identException);
+        QFETCH(int, legacyType);
+        QFETCH(int, legacyException);
+        QFETCH(QString, informative);
+        QFETCH(int, frames);
+        UseFakeViews();
+        tcp->SetHoldingImage(0, IdentImage(uint16_t(type)));
+        tcp->SetInputImage(100, RegistersToImage({0, uint16_t(legacyType), 0, 0, 0, 0}));
+        if (identException >= 0)
+            tcp->SetException(3, 0, identException);
+        if (legacyException >= 0)
+            tcp->SetException(4, 100, legacyException);
+        OpenWindow();
+        expectedBoxes = 1;
+        ConnectTcp();
+        QVERIFY(answerer->WaitForBoxes(1, 15000));
+        const TMessageBoxAnswerer::TSeenBox box = answerer->Seen().at(0);
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QCOMPARE(box.text, QStringLiteral("Ошибка при подключении"));
+        QCOMPARE(box.informativeText, informative);
+        QCOMPARE(tcp->Log().size(), frames);
+        // Back to idle: enabled, shown, ready for another attempt.
+        QTRY_VERIFY(window->isEnabled());
+        QVERIFY(window->isVisible());
+        QVERIFY(!window->IsConnecting());
+        QVERIFY(gCreated.empty());
+        QCOMPARE(WorkWindowCount(), 0);
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    void timeoutOverRtuShowsItsText()
+    {
+        StartRtu();
+        UseFakeViews();
+        rtu->SetSilent(3, 0);
+        OpenWindow();
+        expectedBoxes = 1;
+        ConnectRtu();
+        QVERIFY(answerer->WaitForBoxes(1, 15000));
+        QCOMPARE(answerer->Seen().at(0).text, QStringLiteral("Ошибка при подключении"));
+        QCOMPARE(answerer->Seen().at(0).informativeText, QStringLiteral("Таймаут подключения"));
+        QCOMPARE(answerer->Seen().at(0).informativeText, ModbusClientBase::ErrorText(23));
+        // A new attempt works once the instrument answers.
+        rtu->ClearFaults();
+        rtu->SetHoldingImage(0, IdentImage(0x0C00));
+        QTRY_VERIFY(window->isEnabled());
+        QTest::mouseClick(ConnectButton(), Qt::LeftButton);
+        QTRY_VERIFY(VisibleWorkWindow());
+    }
+
+    // ------------------------------------------------------------ titles and placeholder
+
+    void titleOverTcpWithPlaceholder()
+    {
+        UsePlaceholders();
+        tcp->SetHoldingImage(0, IdentImage(0x0C02));
+        OpenWindow();
+        // Octets are decimal: the client and the title get the canonical
+        // address, the history what was typed.
+        ConnectTcp(QStringLiteral("127.000.000.001:%1").arg(tcp->TcpPort()));
+        QTRY_VERIFY(VisibleWorkWindow());
+        TWorkWindow* work = VisibleWorkWindow();
+        QCOMPARE(work->windowTitle(),
+                 QStringLiteral("Соединение c ВЕСК-М.E через TCP/IP - 127.0.0.1 : %1").arg(tcp->TcpPort()));
+        QCOMPARE(AddressCombo()->itemText(0), QStringLiteral("127.000.000.001:%1").arg(tcp->TcpPort()));
+
+        // Until the family view is built, a placeholder of the family's size
+        // shows the identity group.
+        auto* placeholder = qobject_cast<TPlaceholderView*>(work->MainWidget());
+        QVERIFY(placeholder);
+        QCOMPARE(placeholder->minimumSize(), QSize(800, 400));
+        QCOMPARE(work->width(), 800);
+        QTreeWidget* tree = placeholder->findChild<QTreeWidget*>();
+        QVERIFY(tree);
+        QCOMPARE(tree->topLevelItemCount(), 1);
+        QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("О приборе"));
+        QCOMPARE(tree->topLevelItem(0)->child(0)->text(1), QStringLiteral("ВЕСК-М.E"));
+        QCOMPARE(tree->topLevelItem(0)->child(2)->text(1), QStringLiteral("0000100000"));
+    }
+
+    void titleOverRtu()
+    {
+        StartRtu();
+        UseFakeViews();
+        rtu->SetHoldingImage(0, IdentImage(0x0811));
+        OpenWindow();
+        ConnectRtu();
+        QTRY_VERIFY(VisibleWorkWindow());
+        QCOMPARE(VisibleWorkWindow()->windowTitle(),
+                 QStringLiteral("Соединение c GW-BT/RS через последовательный порт - ") + rtu->RtuPortName());
+        QCOMPARE(gCreated.at(0).family, TFamily::BluetoothGateway);
+    }
+
+    // ------------------------------------------------------------ connect button and window
+
+    void connectButtonFollowsCurrentPage()
+    {
+        OpenWindow();
+        TButton* button = ConnectButton();
+        // No serial port: the serial page cannot open.
+        QCOMPARE(Tab()->currentIndex(), 0);
+        QTRY_VERIFY(!button->isEnabled());
+        Tab()->setCurrentIndex(1);
+        QTRY_VERIFY(button->isEnabled());   // 127.0.0.1:502 from the empty history
+
+        // A signal from the page that is not shown changes nothing.
+        auto* network = window->findChild<TMbtcpipconWidget*>();
+        auto* serial = window->findChild<TMbrtuconWidget*>();
+        emit serial->CanOpenSetEnabled(false, 0);
+        QTest::qWait(50);
+        QVERIFY(button->isEnabled());
+
+        AddressCombo()->lineEdit()->setText(QStringLiteral("192.168.0.5"));
+        QTRY_VERIFY(!button->isEnabled());
+        QCOMPARE(AddressCombo()->styleSheet(), QStringLiteral("border: 2px solid red;"));
+        AddressCombo()->lineEdit()->setText(QStringLiteral("192.168.0.5:502"));
+        QTRY_VERIFY(button->isEnabled());
+        QCOMPARE(AddressCombo()->styleSheet(), QString());
+
+        Tab()->setCurrentIndex(0);
+        QTRY_VERIFY(!button->isEnabled());
+        emit network->CanOpenSetEnabled(true, 1);
+        QTest::qWait(50);
+        QVERIFY(!button->isEnabled());
+
+        // A port appears: the rescan enables the button while its page is shown.
+        TSerialPortDescription port;
+        port.portName = QStringLiteral("COM3");
+        gPorts = {port};
+        QTRY_VERIFY_WITH_TIMEOUT(button->isEnabled(), 5000);
+    }
+
+    void windowIsFramelessAndSized()
+    {
+        OpenWindow();
+        QVERIFY(window->windowFlags() & Qt::FramelessWindowHint);
+        QVERIFY(window->testAttribute(Qt::WA_TranslucentBackground));
+        QCOMPARE(window->windowTitle(), QStringLiteral("Конфигуратор"));
+        QCOMPARE(Tab()->width(), 640);
+        QCOMPARE(Tab()->count(), 2);
+        QCOMPARE(Tab()->tabText(0), QStringLiteral("Последовательный порт"));
+        QCOMPARE(Tab()->tabText(1), QStringLiteral("Сетевое подключение"));
+        auto* close = window->findChild<TButton*>(QStringLiteral("closeButton"));
+        QVERIFY(close);
+        QCOMPARE(close->width(), 40);
+        QCOMPARE(close->height(), 44);
+    }
+
+    void closeRefusedWhileConnecting()
+    {
+        UseFakeViews();
+        tcp->SetHoldingImage(0, IdentImage(0x0C02));
+        tcp->SetDelay(3, 0, 800);
+        OpenWindow();
+        QSignalSpy lastClosed(qApp, &QGuiApplication::lastWindowClosed);
+        ConnectTcp();
+        QTRY_VERIFY(window->IsConnecting());
+        QVERIFY(!window->isEnabled());
+        QVERIFY(QApplication::overrideCursor());
+        QTest::mouseClick(window->findChild<TButton*>(QStringLiteral("closeButton")), Qt::LeftButton);
+        QVERIFY(!window->close());
+        QVERIFY(window->isVisible());
+        QTRY_VERIFY(VisibleWorkWindow());
+        QVERIFY(!QApplication::overrideCursor());
+        QCOMPARE(lastClosed.count(), 0);
+    }
+
+    // Queued clicks and Enter while an identification runs start nothing.
+    void noReentryWhileConnecting()
+    {
+        UseFakeViews();
+        tcp->SetHoldingImage(0, IdentImage(0x0C02));
+        tcp->SetDelay(3, 0, 500);
+        OpenWindow();
+        Tab()->setCurrentIndex(1);
+        AddressCombo()->lineEdit()->setText(QStringLiteral("127.0.0.1:%1").arg(tcp->TcpPort()));
+        QTRY_VERIFY(ConnectButton()->isEnabled());
+        ConnectButton()->click();
+        ConnectButton()->click();
+        auto* network = window->findChild<TMbtcpipconWidget*>();
+        emit network->MakeConnect();
+        QTRY_VERIFY(window->IsConnecting());
+        QMetaObject::invokeMethod(window.get(), "ConOpenButClick", Qt::DirectConnection);
+        QTRY_VERIFY(VisibleWorkWindow());
+        QTest::qWait(300);
+        QCOMPARE(tcp->Log().size(), 1);
+        QCOMPARE(gCreated.size(), size_t(1));
+        QCOMPARE(WorkWindowCount(), 1);
+    }
+
+    void closingWorkWindowBringsConnectionWindowBack()
+    {
+        UseFakeViews();
+        tcp->SetHoldingImage(0, IdentImage(0x0C02));
+        OpenWindow();
+        ConnectTcp();
+        QTRY_VERIFY(VisibleWorkWindow());
+        QPointer<TWorkWindow> first = VisibleWorkWindow();
+        QVERIFY(first->close());
+        QTRY_VERIFY(window->isVisible());
+        QCOMPARE(Tab()->currentIndex(), 1);
+        QCOMPARE(AddressCombo()->currentText(), QStringLiteral("127.0.0.1:%1").arg(tcp->TcpPort()));
+        // Not deleted on close, only when the next connection succeeds.
+        QVERIFY(first);
+        QTest::mouseClick(ConnectButton(), Qt::LeftButton);
+        QTRY_VERIFY(VisibleWorkWindow());
+        QVERIFY(VisibleWorkWindow() != first.data());
+        QTRY_VERIFY(!first);
+        QCOMPARE(WorkWindowCount(), 1);
+    }
+
+    // ------------------------------------------------------------ lifetime of replaced windows
+
+    // The old view's save is running on the TCP client when a connection over
+    // the serial page succeeds: its queued read is withdrawn, the save ends on
+    // the old instrument, and only then is the old window freed.
+    void replacedWindowOutlivesItsRunningRequest()
+    {
+        StartRtu();
+        UseFakeViews();
+        gUseBusyViews = true;
+        tcp->SetHoldingImage(0, IdentImage(0x0C02, 0x1001, 1));
+        tcp->SetDelay(16, 2016, 2000);
+        rtu->SetHoldingImage(0, IdentImage(0x0811, 0x1002, 2));
+        OpenWindow();
+        ConnectTcp();
+        QTRY_VERIFY(VisibleWorkWindow());
+        QPointer<QWidget> oldView = gCreated.at(0).view;
+        auto* busy = static_cast<TBusyView*>(oldView.data());
+        QPointer<TWorkWindow> oldWindow = VisibleWorkWindow();
+
+        oldWindow->close();
+        QTRY_VERIFY(window->isVisible());
+        QVERIFY(tcp->WaitForFrames(4, 5000));   // identification, then the save's three chunks
+        ConnectRtu();
+        QTRY_VERIFY(VisibleWorkWindow());
+        QCOMPARE(gCreated.size(), size_t(2));
+
+        // The save is still on the wire: the old window and view stay, and the
+        // old view still shows its own instrument.
+        QVERIFY(oldView);
+        QVERIFY(oldWindow);
+        QVERIFY(!oldWindow->isVisible());
+        QVERIFY(gCreated.at(0).client->IsBusy(&busy->save));
+        QCOMPARE(busy->Record(), IdentImage(0x0C02, 0x1001, 1));
+        QCOMPARE(gCreated.at(1).bytes, IdentImage(0x0811, 0x1002, 2));
+        QVERIFY(gCreated.at(1).descriptor != gCreated.at(0).descriptor);
+
+        QTRY_VERIFY_WITH_TIMEOUT(!oldWindow, 10000);
+        QVERIFY(!gDestroyedWhileBusy);
+        QCOMPARE(gBusyViewsDestroyed, 1);
+        QCOMPARE(FramesOf(*tcp, 16).size(), 3);
+        QByteArray written;
+        for (int i = 0; i < 48; ++i)
+            written.append(char(0xA0 + i));
+        QCOMPARE(tcp->HoldingImage(2000, 48), written);
+        QCOMPARE(FramesOf(*tcp, 4, 600).size(), 0);   // withdrawn
+        QCOMPARE(FramesOf(*rtu, 16).size(), 0);
+    }
+
+    // The same TCP client is aimed at another instrument while the old
+    // view's save is still queued and running on it: the rest of that save
+    // and the read queued behind it still go to the old instrument.
+    void requestsKeepTheirTarget()
+    {
+        UseFakeViews();
+        gUseBusyViews = true;
+        TInstrumentSimulator other;
+        QVERIFY(other.StartTcp());
+        tcp->SetHoldingImage(0, IdentImage(0x0C02));
+        tcp->SetDelay(16, 2000, 400);
+        tcp->SetDelay(16, 2008, 400);
+        other.SetHoldingImage(0, IdentImage(0x0405));
+        OpenWindow();
+        ConnectTcp();
+        QTRY_VERIFY(VisibleWorkWindow());
+        VisibleWorkWindow()->close();
+        QTRY_VERIFY(window->isVisible());
+        QVERIFY(tcp->WaitForFrames(2, 5000));   // the save has started
+        ConnectTcp(QStringLiteral("127.0.0.1:%1").arg(other.TcpPort()));
+        QTRY_VERIFY_WITH_TIMEOUT(gCreated.size() == 2 && VisibleWorkWindow(), 10000);
+        QCOMPARE(gCreated.at(1).family, TFamily::Logger);
+
+        QCOMPARE(FramesOf(*tcp, 16).size(), 3);
+        QCOMPARE(FramesOf(*tcp, 4, 600).size(), 1);
+        QCOMPARE(FramesOf(*tcp, 3, 0).size(), 1);
+        const QList<TLoggedFrame> otherLog = other.Log();
+        QCOMPARE(otherLog.size(), 1);
+        QCOMPARE(otherLog.at(0).Function(), uint8_t(3));
+        QCOMPARE(otherLog.at(0).FirstRegister(), uint16_t(0));
+        QTRY_COMPARE(gBusyViewsDestroyed, 1);
+        QVERIFY(!gDestroyedWhileBusy);
+    }
+
+    // Closing the program right after a work window started its save: the
+    // connection window's destruction waits for every request of that view.
+    void exitLetsTheSaveFinish()
+    {
+        UseFakeViews();
+        gUseBusyViews = true;
+        tcp->SetHoldingImage(0, IdentImage(0x0C02));
+        tcp->SetDelay(16, 2000, 300);
+        tcp->SetDelay(16, 2016, 300);
+        OpenWindow();
+        ConnectTcp();
+        QTRY_VERIFY(VisibleWorkWindow());
+        VisibleWorkWindow()->close();
+        QTRY_VERIFY(window->isVisible());
+        window.reset();
+        QCOMPARE(gBusyViewsDestroyed, 1);
+        QVERIFY(!gDestroyedWhileBusy);
+        QCOMPARE(FramesOf(*tcp, 16).size(), 3);
+        QCOMPARE(FramesOf(*tcp, 4, 600).size(), 1);
+        QByteArray expected;
+        for (int i = 0; i < 48; ++i)
+            expected.append(char(0xA0 + i));
+        QCOMPARE(tcp->HoldingImage(2000, 48), expected);
+    }
+};
+
+QTEST_MAIN(TestConSelect)
+#include "tst_conselect.moc"
