@@ -29,6 +29,13 @@ void ModbusWorker::ProcessRequest(ModbusClientBase::TRequest* request)
     }
     const uint32_t size = uint32_t(request->size);
     const int attempts = request->attempts < 1 ? 1 : request->attempts;
+    // Asking for more than the buffer holds would fetch registers that cannot
+    // be stored: the whole buffer goes in one exchange instead (a lone input
+    // or odd byte still asks for its whole register).
+    const uint32_t whole = size + (size & 1u);
+    if (request->chunk > whole)
+        request->chunk = whole;
+
     int failedTries = 0;
     while (request->offset < size) {
         client->Transaction();

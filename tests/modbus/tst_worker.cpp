@@ -89,7 +89,7 @@ void TestWorker::chunking_data()
     QTest::newRow("448-byte read") << 3 << 2000 << 448 << 224 << full(2000, 2, 112) << QString("XPXP");
     QTest::newRow("whole 12-byte read") << 3 << 0 << 12 << 12 << full(0, 1, 6) << QString("XP");
     QTest::newRow("448-byte write") << 16 << 2000 << 448 << 224 << full(2000, 2, 112) << QString("XPXP");
-    QTest::newRow("more per exchange than the buffer") << 3 << 1890 << 8 << 16 << full(1890, 1, 8) << QString("XP");
+    QTest::newRow("more per exchange than the buffer") << 3 << 1900 << 56 << 224 << full(1900, 1, 28) << QString("X");
 }
 
 void TestWorker::chunking()
@@ -119,7 +119,7 @@ void TestWorker::chunking()
     QCOMPARE(client.Events(), events);
     if (function == 16) {
         QCOMPARE(client.Image(firstRegister, size), image);
-    } else if (size >= bytesPerRequest) {
+    } else {
         QCOMPARE(buffer, image);
     }
 }
