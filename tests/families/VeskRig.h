@@ -172,7 +172,7 @@ struct TRig
             auto* tcp = new ModbusClientTcpip();
             tcp->settings.host = QStringLiteral("127.0.0.1");
             tcp->settings.port = sim.TcpPort();
-            tcp->settings.timeoutMs = 1500;
+            tcp->settings.timeoutMs = 5000;
             tcp->SetAddressAndMode(0x01F7);
             client.reset(tcp);
         } else {
@@ -209,17 +209,19 @@ struct TRig
     TButton* Button(const QString& text) const { return FindButton(view->SettingsWidget(), text); }
     TLabel* Alert() const { return view->SettingsWidget()->findChild<TLabel*>(); }
 
-    // The settings page has shown the block read at construction.
+    // The settings page shows the block read at construction.
+    bool SettingsShown() const
+    {
+        QTreeWidgetItem* row = FindRow(SettingsTree(), QStringLiteral("Сетевой адрес Modbus"));
+        return row && row->text(1) == QStringLiteral("17") && view->SettingsWidget()->isEnabled();
+    }
+
     bool WaitForSettings(int timeoutMs = 8000) const
     {
         const QDeadlineTimer deadline(timeoutMs);
-        while (!deadline.hasExpired()) {
-            QTreeWidgetItem* row = FindRow(SettingsTree(), QStringLiteral("Сетевой адрес Modbus"));
-            if (row && row->text(1) == QLatin1String("17") && view->SettingsWidget()->isEnabled())
-                return true;
+        while (!SettingsShown() && !deadline.hasExpired())
             QTest::qWait(10);
-        }
-        return false;
+        return SettingsShown();
     }
 
     int CountFrames(uint8_t function) const

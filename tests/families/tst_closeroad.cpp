@@ -58,6 +58,7 @@ private slots:
     void closeEndsPolling_data();
     void closeEndsPolling();
 
+    void closedPageWithdrawsQueuedRequest();
     void viewListsItsRequests();
     void deletingDuringPollIsSafe();
 };
@@ -274,6 +275,31 @@ void TstCloseRoad::closeEndsPolling()
     // Longer than a period: nothing more is asked.
     QTest::qWait(2300);
     QCOMPARE(rig.sim.Log().size(), framesAtClose);
+}
+
+void TstCloseRoad::closedPageWithdrawsQueuedRequest()
+{
+    TRig rig;
+    QVERIFY(rig.Start(TLink::Tcp, 0x0C01, false));
+    // The settings read holds the worker past the first poll, whose request
+    // waits in the queue behind it.
+    rig.sim.SetDelay(3, 2000, 3000);
+    rig.OpenInWindow();
+    const auto sensorQueued = [&rig] {
+        for (ModbusClientBase::TRequest* request : rig.view->MeasWidget()->Requests())
+            if (request->function == 2 && rig.client->IsBusy(request))
+                return true;
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(sensorQueued(), 2900);
+    QCOMPARE(rig.CountFrames(2), 0);
+
+    QVERIFY(rig.view->MeasWidget()->close());
+    QVERIFY(!sensorQueued());
+    QVERIFY(rig.WaitForSettings());
+    QTest::qWait(300);
+    QCOMPARE(rig.CountFrames(2), 0);
+    QCOMPARE(rig.CountFrames(4), 0);
 }
 
 void TstCloseRoad::viewListsItsRequests()
