@@ -1,0 +1,395 @@
+// The network connection page: address validation, typing help, the client
+// it configures, and the connection history file.
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QStandardItemModel>
+#include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QLineEdit>
+
+#include <memory>
+
+#include "app/Resources.h"
+#include "connection/TConSelectWindow.h"
+#include "connection/TConnectionParams.h"
+#include "connection/TFamilyViewFactory.h"
+#include "connection/TMbtcpipconWidget.h"
+#include "connection/TSerialPortList.h"
+#include "connection/TWorkWindow.h"
+#include "modbus/ModbusClientTcpip.h"
+#include "settings/TDevInfo.h"
+#include "support/InstrumentSimulator.h"
+#include "support/MessageBoxAnswerer.h"
+#include "widgets/TButton.h"
+#include "widgets/TTab.h"
+
+using TFamily = TFamilyViewFactory::TFamily;
+using TEntries = QList<QPair<QString, QString>>;
+Q_DECLARE_METATYPE(TEntries)
+
+namespace {
+
+QString AttributeText(const QString& value)
+{
+    QString out = value;
+    out.replace(QLatin1Char('&'), QLatin1String("&amp;"));
+    out.replace(QLatin1Char('"'), QLatin1String("&quot;"));
+    out.replace(QLatin1Char('<'), QLatin1String("&lt;"));
+    return out;
+}
+
+// The three-line history document for up to 32 entries, the rest empty.
+QByteArray Document(const TEntries& entries)
+{
+    QString doc = QStringLiteral("<Settings>\n    <ConnectionsHistory");
+    for (int i = 0; i < 32; ++i) {
+        const QPair<QString, QString> e = entries.value(i);
+        doc += QStringLiteral(" host%1=\"%2\" port%1=\"%3\"").arg(i).arg(AttributeText(e.first), AttributeText(e.second));
+    }
+    doc += QStringLiteral("/>\n</Settings>");
+    return doc.toUtf8();
+}
+
+void WriteFile(const QByteArray& bytes)
+{
+    QFile file(QStringLiteral("ini.xml"));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+QByteArray ReadFile()
+{
+    QFile file(QStringLiteral("ini.xml"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+TEntries Numbered(int count)
+{
+    TEntries entries;
+    for (int i = 0; i < count; ++i)
+        entries.append({QStringLiteral("10.0.%1.%2").arg(i / 10).arg(i % 10 + 1), QStringLiteral("502")});
+    return entries;
+}
+
+} // namespace
+
+class TestNetworkPage : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir workDir;
+    TConnectionParams params;
+    std::unique_ptr<TMbtcpipconWidget> page;
+
+    QComboBox* Combo() { return page->findChild<QComboBox*>(); }
+
+    void OpenPage()
+    {
+        page = std::make_unique<TMbtcpipconWidget>(&params, nullptr);
+        page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+        Combo()->setFocus();
+    }
+
+    // Every combo item: the used ones as host:port and enabled, the empty
+    // ones empty and without any flag.
+    void CompareItems(const TEntries& expected)
+    {
+        QComboBox* combo = Combo();
+        QCOMPARE(combo->count(), 32);
+        auto* model = qobject_cast<QStandardItemModel*>(combo->model());
+        QVERIFY(model);
+        for (int i = 0; i < 32; ++i) {
+            const QPair<QString, QString> e = expected.value(i);
+            const bool used = !e.first.isEmpty() && !e.second.isEmpty();
+            QCOMPARE(combo->itemText(i), used ? e.first + QLatin1Char(':') + e.second : QString());
+            QCOMPARE(model->item(i)->flags() == Qt::NoItemFlags, !used);
+        }
+        QCOMPARE(combo->currentIndex(), 0);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        InitResources();
+        QVERIFY(workDir.isValid());
+        QVERIFY(QDir::setCurrent(workDir.path()));
+        TSerialPortList::SetSource([] { return QList<TSerialPortDescription>(); });
+    }
+
+    void init()
+    {
+        QFile::setPermissions(QStringLiteral("ini.xml"), QFile::ReadOwner | QFile::WriteOwner);
+        QFile::remove(QStringLiteral("ini.xml"));
+        params = TConnectionParams();
+    }
+
+    void cleanup()
+    {
+        page.reset();
+    }
+
+    // ------------------------------------------------------------ validation
+
+    void validator_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("acceptable");
+        QTest::newRow("address and port") << "192.168.0.5:502" << true;
+        QTest::newRow("no port") << "192.168.0.5" << false;
+        QTest::newRow("empty port") << "192.168.0.5:" << false;
+        QTest::newRow("highest port") << "1.2.3.4:65535" << true;
+        QTest::newRow("port too large") << "1.2.3.4:65536" << false;
+        QTest::newRow("port 0") << "0.0.0.0:0" << true;
+        QTest::newRow("octet 255") << "255.255.255.255:1" << true;
+        QTest::newRow("octet 256") << "256.1.1.1:502" << false;
+        QTest::newRow("three octets") << "1.2.3:502" << false;
+        QTest::newRow("five octets") << "1.2.3.4.5:502" << false;
+        QTest::newRow("leading zeros") << "010.000.000.001:0502" << true;
+        QTest::newRow("five-digit port with leading zero") << "1.2.3.4:05020" << false;
+        QTest::newRow("host name") << "plc.local:502" << false;
+        QTest::newRow("spaces") << " 1.2.3.4:502" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void validator()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, acceptable);
+        OpenPage();
+        QSignalSpy spy(page.get(), &TMbtcpipconWidget::CanOpenSetEnabled);
+        Combo()->lineEdit()->setText(text);
+        QCOMPARE(Combo()->lineEdit()->hasAcceptableInput(), acceptable);
+        QCOMPARE(page->CanOpen(), acceptable);
+        QTRY_VERIFY(!spy.isEmpty());
+        QCOMPARE(spy.last().at(0).toBool(), acceptable);
+        QCOMPARE(spy.last().at(1).toInt(), 1);
+        QCOMPARE(Combo()->styleSheet(), acceptable ? QString() : QStringLiteral("border: 2px solid red;"));
+    }
+
+    // ------------------------------------------------------------ typing help
+
+    void typingHelp_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<int>("cursor");
+        QTest::addColumn<int>("selectionLength");   // selection from `cursor` on
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QString>("selected");
+        QTest::newRow("dot after three digits") << "" << 0 << 0 << "192" << "192." << "";
+        QTest::newRow("dots after the first three octets") << "" << 0 << 0 << "1921680" << "192.168.0" << "";
+        QTest::newRow("third octet") << "" << 0 << 0 << "192168100" << "192.168.100." << "";
+        QTest::newRow("no dot in the fourth octet") << "192.168.100." << 12 << 0 << "255" << "192.168.100.255" << "";
+        QTest::newRow("short octets need the dot typed") << "" << 0 << 0 << "10.0.0.1" << "10.0.0.1" << "";
+        QTest::newRow("colon adds the default port") << "192.168.0.5" << 11 << 0 << ":" << "192.168.0.5:502" << "502";
+        QTest::newRow("port typed over") << "192.168.0.5" << 11 << 0 << ":8" << "192.168.0.5:8" << "";
+        QTest::newRow("colon replaces the selection") << "192.168.0.5:99" << 11 << 3 << ":" << "192.168.0.5:502" << "502";
+        QTest::newRow("digits in the port") << "10.0.0.1:50" << 11 << 0 << "2" << "10.0.0.1:502" << "";
+        QTest::newRow("a dot already follows") << "12.5" << 2 << 0 << "3" << "123.5" << "";
+        QTest::newRow("third digit in a middle octet") << "1.22" << 4 << 0 << "5" << "1.225." << "";
+        QTest::newRow("three dots before the key") << "1.22.3.4" << 4 << 4 << "5" << "1.225" << "";
+    }
+    void typingHelp()
+    {
+        QFETCH(QString, before);
+        QFETCH(int, cursor);
+        QFETCH(int, selectionLength);
+        QFETCH(QString, keys);
+        QFETCH(QString, after);
+        QFETCH(QString, selected);
+        OpenPage();
+        QLineEdit* edit = Combo()->lineEdit();
+        edit->setText(before);
+        if (selectionLength > 0)
+            edit->setSelection(cursor, selectionLength);
+        else
+            edit->setCursorPosition(cursor);
+        QTest::keyClicks(Combo(), keys);
+        QCOMPARE(edit->text(), after);
+        QCOMPARE(edit->selectedText(), selected);
+    }
+
+    void enterConnectsOnlyAcceptableText()
+    {
+        OpenPage();
+        QSignalSpy connectSpy(page.get(), &TMbtcpipconWidget::MakeConnect);
+        Combo()->lineEdit()->setText(QStringLiteral("10.0.0.1:502"));
+        QTest::keyClick(Combo(), Qt::Key_Return);
+        QTest::keyClick(Combo(), Qt::Key_Enter);
+        QCOMPARE(connectSpy.count(), 2);
+        // Consumed: the editable combo does not take the text as a new item.
+        QCOMPARE(Combo()->count(), 32);
+
+        Combo()->lineEdit()->setText(QStringLiteral("10.0.0.1"));
+        QTest::keyClick(Combo(), Qt::Key_Return);
+        QCOMPARE(connectSpy.count(), 2);
+        QCOMPARE(Combo()->count(), 32);
+    }
+
+    // ------------------------------------------------------------ client
+
+    void clientGetsDecimalAddress_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<int>("port");
+        QTest::newRow("plain") << "10.1.1.7:502" << "10.1.1.7" << 502;
+        QTest::newRow("leading zeros are decimal") << "010.000.000.010:0502" << "10.0.0.10" << 502;
+        QTest::newRow("zeros that octal would reject") << "192.168.009.008:08" << "192.168.9.8" << 8;
+        QTest::newRow("highest port") << "255.255.255.255:65535" << "255.255.255.255" << 65535;
+    }
+    void clientGetsDecimalAddress()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, host);
+        QFETCH(int, port);
+        OpenPage();
+        Combo()->lineEdit()->setText(text);
+        QVERIFY(page->CanOpen());
+        auto* client = dynamic_cast<ModbusClientTcpip*>(page->GetClient());
+        QVERIFY(client);
+        QCOMPARE(client->settings.host, host);
+        QCOMPARE(int(client->settings.port), port);
+        QCOMPARE(client->settings.keepConnection, false);
+        QCOMPARE(client->settings.timeoutMs, 10000);
+        QCOMPARE(client->AddressAndMode(), uint16_t(503));
+        QCOMPARE(params.addressAndMode, uint16_t(503));
+        QCOMPARE(params.tcp.host, host);
+        QCOMPARE(int(params.tcp.port), port);
+        // The same client every time.
+        QCOMPARE(page->GetClient(), static_cast<ModbusClientBase*>(client));
+    }
+
+    // ------------------------------------------------------------ history file
+
+    void noFileGivesDefaultEntry()
+    {
+        OpenPage();
+        QVERIFY(QFile::exists(QStringLiteral("ini.xml")));
+        QCOMPARE(ReadFile(), QByteArray());
+        CompareItems({{QStringLiteral("127.0.0.1"), QStringLiteral("502")}});
+        QCOMPARE(Combo()->currentText(), QStringLiteral("127.0.0.1:502"));
+    }
+
+    void loadsFile_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<TEntries>("shown");
+        QTest::newRow("full history") << Document(Numbered(32)) << Numbered(32);
+        QTest::newRow("escaped value")
+            << Document({{QStringLiteral("a&b"), QStringLiteral("1")}}) << TEntries{{QStringLiteral("a&b"), QStringLiteral("1")}};
+        QTest::newRow("error after the element keeps what was read")
+            << QByteArray("<Settings><ConnectionsHistory host0=\"10.0.0.1\" port0=\"502\" host1=\"10.0.0.2\" port1=\"503\"/><Broken")
+            << TEntries{{QStringLiteral("10.0.0.1"), QStringLiteral("502")}, {QStringLiteral("10.0.0.2"), QStringLiteral("503")}};
+        QTest::newRow("not XML") << QByteArray("host0=10.0.0.1") << TEntries{{QStringLiteral("127.0.0.1"), QStringLiteral("502")}};
+        QTest::newRow("empty file") << QByteArray() << TEntries{{QStringLiteral("127.0.0.1"), QStringLiteral("502")}};
+        QTest::newRow("error before the element")
+            << QByteArray("<Settings><<ConnectionsHistory host0=\"10.0.0.1\" port0=\"502\"/></Settings>")
+            << TEntries{{QStringLiteral("127.0.0.1"), QStringLiteral("502")}};
+        // An entry elsewhere than 0 is used as it is; entry 0 stays empty.
+        QTest::newRow("element at any depth")
+            << QByteArray("<a><b><ConnectionsHistory host5=\"10.0.0.6\" port5=\"1\"/></b></a>")
+            << TEntries{{}, {}, {}, {}, {}, {QStringLiteral("10.0.0.6"), QStringLiteral("1")}};
+        QTest::newRow("entry without port counts as empty")
+            << QByteArray("<Settings><ConnectionsHistory host0=\"10.0.0.1\" host1=\"10.0.0.2\" port1=\"7\"/></Settings>")
+            << TEntries{{}, {QStringLiteral("10.0.0.2"), QStringLiteral("7")}};
+    }
+    void loadsFile()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(TEntries, shown);
+        WriteFile(file);
+        OpenPage();
+        CompareItems(shown);
+        QCOMPARE(ReadFile(), file);   // reading changes nothing
+    }
+
+    // As root the permission bits do not bind; elsewhere this shows that a
+    // file that may only be read is still read.
+    void readOnlyFileIsRead()
+    {
+        WriteFile(Document(Numbered(3)));
+        QVERIFY(QFile::setPermissions(QStringLiteral("ini.xml"), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        OpenPage();
+        CompareItems(Numbered(3));
+    }
+
+    // After a connection through the connection window the file holds the
+    // new document, and nothing of a longer earlier one.
+    void savedAfterConnection_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        // PORT stands for the simulator's port everywhere.
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<TEntries>("expected");
+        const QString sim = QStringLiteral("127.0.0.1");
+        const QString port = QStringLiteral("PORT");
+        QTest::newRow("first connection") << QByteArray() << "127.0.0.1:PORT"
+                                          << TEntries{{sim, port}, {sim, QStringLiteral("502")}};
+        TEntries five = Numbered(5);
+        five[3] = {sim, port};
+        five[1] = {QStringLiteral("a&b"), QStringLiteral("1")};
+        QTest::newRow("known address moves to the front")
+            << Document(five) << "127.0.0.1:PORT"
+            << TEntries{{sim, port}, five.at(0), five.at(1), five.at(2), five.at(4)};
+        TEntries dropped = Numbered(31);
+        dropped.prepend({sim, port});
+        QTest::newRow("33rd address drops the oldest") << Document(Numbered(32)) << "127.0.0.1:PORT" << dropped;
+        QTest::newRow("typed form kept apart")
+            << Document({{sim, port}}) << "127.000.000.001:PORT"
+            << TEntries{{QStringLiteral("127.000.000.001"), port}, {sim, port}};
+        QTest::newRow("longer file cut to the new document")
+            << Document(Numbered(32)) + QByteArray("\n<!--") + QByteArray(4000, 'x') + QByteArray("-->")
+            << "127.0.0.1:PORT" << dropped;
+    }
+    void savedAfterConnection()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, typed);
+        QFETCH(TEntries, expected);
+        TInstrumentSimulator sim;
+        QVERIFY(sim.StartTcp());
+        TDevInfo info{};
+        info.DeviceType = 0x0C02;
+        sim.SetHoldingImage(0, QByteArray(reinterpret_cast<const char*>(&info), int(sizeof(info))));
+        const QString port = QString::number(sim.TcpPort());
+        for (auto& e : expected)
+            e.second.replace(QStringLiteral("PORT"), port);
+        typed.replace(QStringLiteral("PORT"), port);
+        if (!file.isEmpty())
+            WriteFile(file.replace("PORT", port.toUtf8()));
+
+        const TFamilyViewFactory::TCreator previous = TFamilyViewFactory::SetCreator(
+            TFamily::Transmitter, [](ModbusClientBase* c, const char* d, QWidget* p) {
+                return TFamilyViewFactory::CreatePlaceholder(TFamily::Transmitter, c, d, p);
+            });
+        TMessageBoxAnswerer answerer;
+        {
+            TConSelectWindow window;
+            window.show();
+            window.findChild<TTab*>()->setCurrentIndex(1);
+            auto* combo = window.findChild<TMbtcpipconWidget*>()->findChild<QComboBox*>();
+            combo->lineEdit()->setText(typed);
+            TButton* connectButton = nullptr;
+            for (TButton* b : window.findChildren<TButton*>())
+                if (b->text() == QStringLiteral("Подключить"))
+                    connectButton = b;
+            QTRY_VERIFY(connectButton->isEnabled());
+            QTest::mouseClick(connectButton, Qt::LeftButton);
+            QTRY_VERIFY(!window.isVisible());
+            QCOMPARE(ReadFile(), Document(expected));
+            QCOMPARE(combo->itemText(0), typed);
+            QCOMPARE(combo->currentIndex(), 0);
+        }
+        TFamilyViewFactory::SetCreator(TFamily::Transmitter, previous);
+        QCOMPARE(answerer.Count(), 0);
+    }
+};
+
+QTEST_MAIN(TestNetworkPage)
+#include "tst_networkpage.moc"
