@@ -84,6 +84,8 @@ private slots:
     void exceptionAnswers();
     void scriptedAnswers_data();
     void scriptedAnswers();
+    void requestWithoutTransferFails_data();
+    void requestWithoutTransferFails();
     void refusedConnection();
     void silentInstrumentTimesOut();
     void retriesPerChunk_data();
@@ -355,6 +357,34 @@ void TestTcpClient::scriptedAnswers()
     QCOMPARE(buffer, expected == 0 ? image : QByteArray(12, '\x22'));
     QCOMPARE(peer.Requests().size(), 1);
     QCOMPARE(peer.Requests()[0].mid(2), QByteArray::fromHex("0000 0006 F7 03 0000 0006"));
+}
+
+void TestTcpClient::requestWithoutTransferFails_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("bytesPerRequest");
+    QTest::newRow("size 0") << 0 << 12;
+    QTest::newRow("0 bytes per exchange") << 12 << 0;
+}
+
+// A request that describes no transfer must not pass for a successful one,
+// and reaches no instrument.
+void TestTcpClient::requestWithoutTransferFails()
+{
+    QFETCH(int, size);
+    QFETCH(int, bytesPerRequest);
+    auto client = MakeClient(sim.TcpPort());
+    TCallbackRecorder recorder;
+    recorder.Attach(client.get());
+    QByteArray buffer(12, '\x12');
+    TRequest request(buffer.data(), 12, 3, 0, 6, 1);
+    request.size = size;
+    request.bytesPerRequest = uint32_t(bytesPerRequest);
+    client->AddRequest(&request);
+    QVERIFY(recorder.WaitFor(&request, kWait));
+    QVERIFY(recorder.CodeFor(&request) != 0u);
+    QCOMPARE(sim.Log().size(), 0);
+    QCOMPARE(buffer, QByteArray(12, '\x12'));
 }
 
 void TestTcpClient::refusedConnection()
