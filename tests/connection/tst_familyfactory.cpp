@@ -1,0 +1,166 @@
+// The family dispatch table and the placeholder views.
+
+#include <QtTest/QTest>
+#include <QtWidgets/QTreeWidget>
+
+#include <memory>
+
+#include "app/Resources.h"
+#include "connection/TFamilyViewFactory.h"
+#include "families/TPlaceholderView.h"
+#include "settings/TDevInfo.h"
+
+using TFamily = TFamilyViewFactory::TFamily;
+Q_DECLARE_METATYPE(TFamilyViewFactory::TFamily)
+
+namespace {
+
+// Views of the two shapes CreateView accepts.
+class TListingView : public QWidget
+{
+public:
+    TListingView(ModbusClientBase*, const char* descriptor, QWidget* parent)
+        : QWidget(parent), request(nullptr, 2, 3, 0, 1, 1), descriptor(descriptor)
+    {
+    }
+    QList<ModbusClientBase::TRequest*> Requests() const { return {const_cast<ModbusClientBase::TRequest*>(&request)}; }
+    ModbusClientBase::TRequest request;
+    const char* descriptor;
+};
+
+class TSilentView : public QWidget
+{
+public:
+    TSilentView(ModbusClientBase*, const char*, QWidget* parent) : QWidget(parent) {}
+};
+
+} // namespace
+
+class TestFamilyFactory : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { InitResources(); }
+
+    void familyOfTypeWord_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<TFamily>("family");
+        QTest::newRow("transmitter with Ethernet") << 0x0C02 << TFamily::Transmitter;
+        QTest::newRow("transmitter, all options") << 0x0CFF << TFamily::Transmitter;
+        QTest::newRow("Bluetooth gateway") << 0x0811 << TFamily::BluetoothGateway;
+        QTest::newRow("Bluetooth gateway, Ethernet") << 0x0812 << TFamily::BluetoothGateway;
+        QTest::newRow("RS-485 gateway") << 0x0801 << TFamily::Rs485Gateway;
+        QTest::newRow("gateway without options") << 0x0800 << TFamily::Rs485Gateway;
+        QTest::newRow("logger") << 0x0405 << TFamily::Logger;
+        QTest::newRow("logger, all options") << 0x07FF << TFamily::Logger;
+        QTest::newRow("legacy 0x0101") << 0x0101 << TFamily::Transmitter;
+        QTest::newRow("legacy 0x0105") << 0x0105 << TFamily::Transmitter;
+        QTest::newRow("legacy 0x0106") << 0x0106 << TFamily::Transmitter;
+        QTest::newRow("legacy 0x0108") << 0x0108 << TFamily::Transmitter;
+        QTest::newRow("no family") << 0x0000 << TFamily::Unsupported;
+        QTest::newRow("unknown legacy code") << 0x0102 << TFamily::Unsupported;
+        QTest::newRow("unknown family 0x1000") << 0x1000 << TFamily::Unsupported;
+        QTest::newRow("legacy code with family bits") << 0x1105 << TFamily::Unsupported;
+        QTest::newRow("highest family bits") << 0xFC00 << TFamily::Unsupported;
+    }
+    void familyOfTypeWord()
+    {
+        QFETCH(int, type);
+        QFETCH(TFamily, family);
+        QCOMPARE(TFamilyViewFactory::FamilyOf(uint16_t(type)), family);
+    }
+
+    void unsupportedCreatesNothing()
+    {
+        TDevInfo info{};
+        info.DeviceType = 0x1000;
+        QWidget parent;
+        const TFamilyViewFactory::TView view = TFamilyViewFactory::Create(nullptr, &info, &parent);
+        QVERIFY(!view.widget);
+        QVERIFY(parent.children().isEmpty());
+    }
+
+    void placeholder_data()
+    {
+        QTest::addColumn<TFamily>("family");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("logger") << TFamily::Logger << 0x0405 << QSize(800, 400) << "Dalmor-Qiv-M-RHT-01-WIFI";
+        QTest::newRow("transmitter") << TFamily::Transmitter << 0x0C02 << QSize(800, 400) << "ВЕСК-М.E";
+        QTest::newRow("Bluetooth gateway") << TFamily::BluetoothGateway << 0x0811 << QSize(950, 400) << "GW-BT/RS";
+        QTest::newRow("RS-485 gateway") << TFamily::Rs485Gateway << 0x0801 << QSize(900, 400) << "GW-RS";
+    }
+    void placeholder()
+    {
+        QFETCH(TFamily, family);
+        QFETCH(int, type);
+        QFETCH(QSize, size);
+        QFETCH(QString, name);
+        TDevInfo info{};
+        info.DeviceType = uint16_t(type);
+        info.FirmwareVersion = 0x200A;
+        info.SerialLow = 5;
+        QWidget parent;
+        const TFamilyViewFactory::TView view = TFamilyViewFactory::CreatePlaceholder(
+            family, nullptr, reinterpret_cast<const char*>(&info), &parent);
+        std::unique_ptr<QWidget> owned(view.widget);
+        auto* placeholder = qobject_cast<TPlaceholderView*>(view.widget);
+        QVERIFY(placeholder);
+        QCOMPARE(placeholder->parentWidget(), &parent);
+        QCOMPARE(placeholder->minimumSize(), size);
+        QCOMPARE(placeholder->size(), size);
+        QVERIFY(view.requests);
+        QVERIFY(view.requests().isEmpty());
+
+        QTreeWidget* tree = placeholder->findChild<QTreeWidget*>();
+        QVERIFY(tree);
+        QCOMPARE(tree->topLevelItemCount(), 1);
+        QTreeWidgetItem* group = tree->topLevelItem(0);
+        QCOMPARE(group->text(0), QStringLiteral("О приборе"));
+        QCOMPARE(group->childCount(), 3);
+        QCOMPARE(group->child(0)->text(1), name);
+        QCOMPARE(group->child(1)->text(1), QStringLiteral("2.a"));
+        QCOMPARE(group->child(2)->text(1), QStringLiteral("0000000005"));
+    }
+
+    void setCreatorSwapsTableEntry()
+    {
+        TDevInfo info{};
+        info.DeviceType = 0x0811;
+        const char* seen = nullptr;
+        const TFamilyViewFactory::TCreator previous = TFamilyViewFactory::SetCreator(
+            TFamily::BluetoothGateway, [&seen](ModbusClientBase* c, const char* d, QWidget* p) {
+                seen = d;
+                return TFamilyViewFactory::CreateView<TSilentView>(c, d, p);
+            });
+        QVERIFY(previous);
+        QWidget parent;
+        const TFamilyViewFactory::TView view = TFamilyViewFactory::Create(nullptr, &info, &parent);
+        QVERIFY(dynamic_cast<TSilentView*>(view.widget));
+        QCOMPARE(seen, reinterpret_cast<const char*>(&info));
+        // A view without a request list leaves none to wait for.
+        QVERIFY(!view.requests);
+
+        const TFamilyViewFactory::TCreator mine = TFamilyViewFactory::SetCreator(TFamily::BluetoothGateway, previous);
+        QVERIFY(mine);
+    }
+
+    void createViewListsRequests()
+    {
+        TDevInfo info{};
+        QWidget parent;
+        const TFamilyViewFactory::TView view =
+            TFamilyViewFactory::CreateView<TListingView>(nullptr, reinterpret_cast<const char*>(&info), &parent);
+        auto* listing = dynamic_cast<TListingView*>(view.widget);
+        QVERIFY(listing);
+        QCOMPARE(listing->descriptor, reinterpret_cast<const char*>(&info));
+        QVERIFY(view.requests);
+        QCOMPARE(view.requests(), QList<ModbusClientBase::TRequest*>{&listing->request});
+    }
+};
+
+QTEST_MAIN(TestFamilyFactory)
+#include "tst_familyfactory.moc"
