@@ -27,7 +27,8 @@ bool TSettingsItemsGroup::IsOwnIndex(const QModelIndex& index) const
     if (!node || !index.isValid() || !index.model())
         return false;
     const auto* tree = qobject_cast<const QTreeWidget*>(index.model()->parent());
-    if (!tree)
+    // An index of any other model would be read as a tree item.
+    if (!tree || tree->model() != index.model())
         return false;
     const QTreeWidgetItem* item = tree->itemFromIndex(index);
     if (!item)

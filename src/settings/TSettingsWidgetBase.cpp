@@ -9,7 +9,6 @@
 #include <QtEndian>
 
 #include <cstring>
-#include <functional>
 
 #include "modbus/Crc.h"
 #include "settings/TSettingsWidgetProto.h"
@@ -52,6 +51,16 @@ public:
 private:
     ModbusClientBase::TRequest* request;
     std::vector<uint8_t>* image;
+};
+
+// Reads the view's protected editing state.
+class TItemViewAccess : public QAbstractItemView
+{
+public:
+    static bool IsEditing(const QAbstractItemView* view)
+    {
+        return (view->*(&TItemViewAccess::state))() == QAbstractItemView::EditingState;
+    }
 };
 
 QString ResetQuestionDetails()
@@ -253,33 +262,31 @@ void TSettingsWidgetBase::CommitOpenEditors()
     if (!view)
         return;
     auto* itemView = qobject_cast<QAbstractItemView*>(view->Widget());
-    if (!itemView || !itemView->model())
+    if (!itemView || !TItemViewAccess::IsEditing(itemView))
         return;
-    const QAbstractItemModel* model = itemView->model();
-    QList<QPair<QModelIndex, QWidget*>> open;
-    std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
-        const int rows = model->rowCount(parent);
-        const int columns = model->columnCount(parent);
-        for (int r = 0; r < rows; ++r) {
-            for (int c = 0; c < columns; ++c) {
-                const QModelIndex index = model->index(r, c, parent);
-                QWidget* editor = itemView->indexWidget(index);
-                if (editor && !itemView->isPersistentEditorOpen(index))
-                    open.append({index, editor});
-            }
-            const QModelIndex first = model->index(r, 0, parent);
-            if (model->hasChildren(first))
-                walk(first);
+    // The editor being edited holds the focus; fall back on the current
+    // index for a window that never had it.
+    QWidget* editor = nullptr;
+    for (QWidget* w = itemView->window()->focusWidget(); w; w = w->parentWidget()) {
+        if (w->parentWidget() == itemView->viewport()) {
+            editor = w;
+            break;
         }
-    };
-    walk(QModelIndex());
-    for (const auto& entry : open) {
-        QAbstractItemDelegate* delegate = itemView->itemDelegateForIndex(entry.first);
-        if (!delegate)
-            continue;
-        emit delegate->commitData(entry.second);
-        emit delegate->closeEditor(entry.second, QAbstractItemDelegate::NoHint);
     }
+    const QModelIndex current = itemView->currentIndex();
+    if (!editor && current.isValid())
+        editor = itemView->indexWidget(current);
+    if (!editor)
+        return;
+    QAbstractItemDelegate* delegate = itemView->itemDelegate();
+    for (int column = 0; current.isValid() && column < current.model()->columnCount(current.parent()); ++column) {
+        const QModelIndex index = current.siblingAtColumn(column);
+        if (itemView->indexWidget(index) == editor)
+            delegate = itemView->itemDelegateForIndex(index);
+    }
+    // A widget that is no open editor is ignored by the view.
+    emit delegate->commitData(editor);
+    emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
 void TSettingsWidgetBase::OnModbusQueryFinished(uint32_t error_code, ModbusClientBase::TRequest* prequest)
