@@ -911,11 +911,12 @@ void TstSettingsPage::destroyedPageDuringExchange()
     auto client = TcpClient();
     QSignalSpy done(client.get(), &ModbusClientBase::Callback);
     auto host = std::make_unique<TTestHost>(client.get(), 832);
-    host->SetWorking(PatternImage(832, 4));
-    if (function == 3)
+    if (function == 3) {
         host->page->OnReadSettingsClick();
-    else
+    } else {
+        host->SetWorking(PatternImage(832, 4));
         host->page->OnSaveSettingsClick();
+    }
     QVERIFY(sim->WaitForFrames(2, 5000));
     // The worker is inside the exchange that lands in the page's image.
     host.reset();
