@@ -281,7 +281,8 @@ private slots:
         saved.clear();
         tcp.reset();
         rtu.reset();
-        QCOMPARE(boxes, expectedBoxes);
+        if (expectedBoxes >= 0)
+            QCOMPARE(boxes, expectedBoxes);
     }
 
     // ------------------------------------------------------------ identification
@@ -698,6 +699,32 @@ private slots:
         QCOMPARE(otherLog.at(0).FirstRegister(), uint16_t(0));
         QTRY_COMPARE(gBusyViewsDestroyed, 1);
         QVERIFY(!gDestroyedWhileBusy);
+    }
+
+    // Whatever views the dispatch table holds today: each connection opens
+    // its family's view of at least the family's size, and replacing views
+    // that poll the instrument frees nothing in use.
+    void dispatchedViewsAreReplacedSafely()
+    {
+        expectedBoxes = -1;   // a view may ask about unsaved settings on closing
+        TInstrumentSimulator other;
+        QVERIFY(other.StartTcp());
+        tcp->SetHoldingImage(0, IdentImage(0x0C02));
+        other.SetHoldingImage(0, IdentImage(0x0405));
+        OpenWindow();
+        for (int round = 0; round < 3; ++round) {
+            const bool first = round % 2 == 0;
+            ConnectTcp(QStringLiteral("127.0.0.1:%1").arg(first ? tcp->TcpPort() : other.TcpPort()));
+            QTRY_VERIFY_WITH_TIMEOUT(VisibleWorkWindow(), 10000);
+            TWorkWindow* work = VisibleWorkWindow();
+            QVERIFY(work->MainWidget());
+            QVERIFY(work->MainWidget()->minimumWidth() >= 800);
+            QCOMPARE(work->width(), work->MainWidget()->width());
+            QTest::qWait(50);
+            QTRY_VERIFY_WITH_TIMEOUT(work->close(), 10000);
+            QTRY_VERIFY(window->isVisible());
+        }
+        QCOMPARE(WorkWindowCount(), 1);
     }
 
     // Closing the program right after a work window started its save: the
