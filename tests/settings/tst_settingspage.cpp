@@ -245,6 +245,8 @@ private slots:
 
     void pageLayoutAndRequest();
 
+    void storeAndCheckCrc_data();
+    void storeAndCheckCrc();
     void trailerPlacement_data();
     void trailerPlacement();
     void writeStoresTrailer();
@@ -349,6 +351,31 @@ void TstSettingsPage::pageLayoutAndRequest()
     QVERIFY(page.resetButton->icon().isNull());
     QVERIFY(!page.readButton->icon().isNull());
     QVERIFY(!page.IsTransferBusy());
+}
+
+void TstSettingsPage::storeAndCheckCrc_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::newRow("24") << 24;
+    QTest::newRow("832") << 832;
+    QTest::newRow("2200") << 2200;
+}
+
+void TstSettingsPage::storeAndCheckCrc()
+{
+    QFETCH(int, size);
+    auto client = TcpClient();
+    QByteArray block = PatternImage(size, 77);
+    block.replace(size - 4, 4, LeUint32(0));
+    TTestPage page(client.get(), reinterpret_cast<uint8_t*>(block.data()), size, nullptr);
+    QVERIFY(!page.CheckCrc());
+    page.StoreCrc();
+    // The trailer matches an independent CRC over the image as it lies in
+    // memory, and only the trailer was written.
+    QCOMPARE(block, PatternImage(size, 77));
+    QVERIFY(page.CheckCrc());
+    block[size / 3] = char(block[size / 3] ^ 0x10);
+    QVERIFY(!page.CheckCrc());
 }
 
 void TstSettingsPage::trailerPlacement_data()
