@@ -274,6 +274,8 @@ private slots:
         QCOMPARE(ReadFile(), QByteArray());
         CompareItems({{QStringLiteral("127.0.0.1"), QStringLiteral("502")}});
         QCOMPARE(Combo()->currentText(), QStringLiteral("127.0.0.1:502"));
+        QVERIFY(Combo()->isEditable());
+        QCOMPARE(Combo()->width(), 220);
     }
 
     void loadsFile_data()
