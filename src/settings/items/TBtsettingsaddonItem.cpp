@@ -2,6 +2,7 @@
 
 #include "settings/items/GroupRows.h"
 #include "settings/editors/TSpinBox.h"
+#include "settings/records/TBtDevicesList.h"
 
 #include <QIcon>
 #include <QTreeWidget>
@@ -11,6 +12,11 @@ TBtsettingsaddonItem::TBtsettingsaddonItem(uint32_t* silenceTimeout, QTreeWidget
     : TSettingsItemsGroup(NewTopLevelTitleRow(tree, tr("Дополнительные настройки ВТ")), tree), silenceTimeout(silenceTimeout)
 {
     rows[SilenceTimeoutRow] = NewValueRow(node, tr("Таймаут молчания датчика, мин"));
+}
+
+TBtsettingsaddonItem::TBtsettingsaddonItem(TBtDevicesList* deviceList, QTreeWidget* tree)
+    : TBtsettingsaddonItem(&deviceList->silenceTimeout, tree)
+{
 }
 
 void TBtsettingsaddonItem::UpdateView()

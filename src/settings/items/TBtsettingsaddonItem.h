@@ -6,6 +6,7 @@
 
 class QTreeWidget;
 class QTreeWidgetItem;
+struct TBtDevicesList;
 
 // The Bluetooth gateway's extra setting: how many minutes a sensor may stay
 // silent. It edits the timeout word that follows the device list in the
@@ -16,6 +17,8 @@ class TBtsettingsaddonItem : public TSettingsItemsGroup
 
 public:
     TBtsettingsaddonItem(uint32_t* silenceTimeout, QTreeWidget* tree);
+    // Edits the timeout word of the gateway's device list.
+    TBtsettingsaddonItem(TBtDevicesList* deviceList, QTreeWidget* tree);
 
     void UpdateView() override;
     QWidget* CreateEditor(QWidget* parent, const QModelIndex& index) const override;
