@@ -73,6 +73,38 @@ TSettingsWidgetBase* TMainWidgetBase::SavingPage() const
     return pages.isEmpty() ? nullptr : pages.first().page;
 }
 
+void TMainWidgetBase::SetPagesShareBlock(bool share)
+{
+    pagesShareBlock = share;
+}
+
+QList<TSettingsWidgetBase*> TMainWidgetBase::PagesAlong(TSettingsWidgetBase* page) const
+{
+    if (!pagesShareBlock)
+        return {page};
+    QList<TSettingsWidgetBase*> list;
+    for (const TPageEntry& entry : pages)
+        list.append(entry.page);
+    if (!list.contains(page))
+        list.append(page);
+    return list;
+}
+
+void TMainWidgetBase::EnablePagesAlong(TSettingsWidgetBase* page)
+{
+    page->setEnabled(true);
+    for (TSettingsWidgetBase* other : PagesAlong(page)) {
+        if (other == page)
+            continue;
+        // A page in the middle of its own transfer stays disabled until
+        // that transfer reports its end.
+        TPageEntry* entry = EntryOf(other);
+        if ((entry && entry->transferOpen) || other->IsTransferBusy())
+            continue;
+        other->setEnabled(true);
+    }
+}
+
 void TMainWidgetBase::AreModifed(bool& modifed)
 {
     modifed = false;
@@ -111,8 +143,9 @@ void TMainWidgetBase::CopyWorkingToSaved()
 void TMainWidgetBase::OnSettingsUpdate(TSettingsWidgetBase* page)
 {
     CopyWorkingToSaved();
-    page->ShowSettings();
-    page->setEnabled(true);
+    for (TSettingsWidgetBase* shown : PagesAlong(page))
+        shown->ShowSettings();
+    EnablePagesAlong(page);
     if (page == closingSavePage)
         closingSaveSucceeded = true;
 }
@@ -121,14 +154,15 @@ void TMainWidgetBase::OnMakeSettingsDisable(TSettingsWidgetBase* page)
 {
     if (TPageEntry* entry = EntryOf(page))
         entry->transferOpen = true;
-    page->setEnabled(false);
+    for (TSettingsWidgetBase* disabled : PagesAlong(page))
+        disabled->setEnabled(false);
 }
 
 void TMainWidgetBase::OnMakeSettingsEnable(TSettingsWidgetBase* page)
 {
     if (TPageEntry* entry = EntryOf(page))
         entry->transferOpen = false;
-    page->setEnabled(true);
+    EnablePagesAlong(page);
 
     if (!closeWaitsForTransfer || AnyTransferRunning())
         return;
@@ -155,8 +189,9 @@ void TMainWidgetBase::OnSettingsDefault(TSettingsWidgetBase* page)
     if (AnyTransferRunning())
         return;
     WriteFactoryValues();
-    page->ShowSettings();
-    page->setEnabled(true);
+    for (TSettingsWidgetBase* shown : PagesAlong(page))
+        shown->ShowSettings();
+    EnablePagesAlong(page);
 }
 
 void TMainWidgetBase::CloseRoadFinish()

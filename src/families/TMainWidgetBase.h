@@ -73,6 +73,12 @@ protected:
     // page unless a family says otherwise.
     virtual TSettingsWidgetBase* SavingPage() const;
 
+    // For views whose settings pages all show one and the same block: what
+    // one page reports (a read or save, the start and end of a transfer, a
+    // reset) is then shown on, and disables or enables, every settings page,
+    // not only the one that reported it. Off unless a family turns it on.
+    void SetPagesShareBlock(bool share);
+
     void closeEvent(QCloseEvent* event) override;
 
     ModbusClientBase* client;
@@ -96,6 +102,11 @@ private:
     TPageEntry* EntryOf(const TSettingsWidgetBase* page);
     bool AnyTransferRunning() const;
     void CopyWorkingToSaved();
+    // The pages a report of `page` acts on.
+    QList<TSettingsWidgetBase*> PagesAlong(TSettingsWidgetBase* page) const;
+    // Enables `page` and, when pages share the block, every other page that
+    // has no transfer of its own open.
+    void EnablePagesAlong(TSettingsWidgetBase* page);
     void PutCloseOff(QCloseEvent* event);
     void CloseRoadFinish();
 
@@ -108,6 +119,7 @@ private:
     QList<TBlockPair> pairs;
     QList<TPageEntry> pages;
 
+    bool pagesShareBlock = false;
     // Close put off until the running transfers have ended.
     bool closeWaitsForTransfer = false;
     // The save started from the close question, and whether it succeeded.
