@@ -1,0 +1,84 @@
+#include "families/gwbt/GwbtDefaults.h"
+
+#include <cstring>
+
+namespace TGwbt {
+
+namespace {
+
+// First octet of the dotted quad in the lowest byte.
+constexpr uint32_t Ipv4(uint32_t a, uint32_t b, uint32_t c, uint32_t d)
+{
+    return a | (b << 8) | (c << 16) | (d << 24);
+}
+
+constexpr uint32_t SilenceTimeoutMinutes = 2;
+
+void SetLine(TMbrtuSettings& line)
+{
+    line.address = 247;
+    line.baudCode = 7;      // 115200 baud
+    line.parity = 0;        // none
+    line.stopBits = 0;      // 1 stop bit
+    line.responseTime = 1;  // 10 ms
+}
+
+void SetNetwork(TMbtcpipSettings& net)
+{
+    net.ipAddress = Ipv4(192, 168, 0, 254);
+    net.netMask = Ipv4(255, 255, 255, 0);
+    net.gateway = Ipv4(192, 168, 0, 1);
+    net.dnsServer = Ipv4(8, 8, 8, 8);
+    net.dhcp = 1;
+    net.keepAlive = 60;
+}
+
+void SetPing(TGwbtSettingsBlock::Ping& ping)
+{
+    ping.address = Ipv4(8, 8, 8, 8);
+    ping.value = 5;
+}
+
+// The records' own constructions carry their factory values (with the
+// configured broker and time-server hosts and MQTT password).
+template <class Block>
+void SetPublishing(Block& block)
+{
+    block.mqttTopic = TMqttTopic();
+    block.broker = TBrokerSettings();
+    block.ntp = TNtpSettings();
+    SetPing(block.ping);
+}
+
+template <class Block>
+void Clear(Block* block)
+{
+    std::memset(static_cast<void*>(block), 0, sizeof(Block));
+}
+
+} // namespace
+
+void SetGwbtRsDefaults(TGwbtSettingsBlock::Rs* block)
+{
+    Clear(block);
+    SetLine(block->mbrtu);
+    block->devices.silenceTimeout = SilenceTimeoutMinutes;
+}
+
+void SetGwbtEthernetDefaults(TGwbtSettingsBlock::Ethernet* block)
+{
+    Clear(block);
+    SetLine(block->mbrtu);
+    SetNetwork(block->mbtcpip);
+    SetPublishing(*block);
+    block->devices.silenceTimeout = SilenceTimeoutMinutes;
+}
+
+void SetGwbtLteDefaults(TGwbtSettingsBlock::Lte* block)
+{
+    Clear(block);
+    SetPublishing(*block);
+    block->devices.silenceTimeout = SilenceTimeoutMinutes;
+}
+
+} // namespace TGwbt
