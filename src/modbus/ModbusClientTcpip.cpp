@@ -1,6 +1,7 @@
 #include "modbus/ModbusClientTcpip.h"
 
 #include <QDeadlineTimer>
+#include <QNetworkProxy>
 #include <QTcpSocket>
 #include <QtEndian>
 
@@ -13,6 +14,9 @@ ModbusClientTcpip::ModbusClientTcpip() : ModbusClientTcpip(TSettings())
 ModbusClientTcpip::ModbusClientTcpip(const ModbusClientTcpip::TSettings& settings)
     : ModbusClientBase(247, nullptr), settings(settings), socket(new QTcpSocket)
 {
+    // The instrument is always reached directly: no application proxy is
+    // looked up for every connection.
+    socket->setProxy(QNetworkProxy::NoProxy);
     socket->moveToThread(&thread);
 }
 
@@ -38,10 +42,10 @@ bool MbapAnswerComplete(QTcpSocket* socket)
     const qint64 available = socket->bytesAvailable();
     if (available < 6)
         return false;
-    const QByteArray header = socket->peek(6);
-    if (header.size() < 6)
+    char header[6];
+    if (socket->peek(header, sizeof header) < qint64(sizeof header))
         return false;
-    const int length = qFromBigEndian<quint16>(header.constData() + 4);
+    const int length = qFromBigEndian<quint16>(header + 4);
     return available >= 6 + length;
 }
 
@@ -71,6 +75,8 @@ void ModbusClientTcpip::Transaction()
     }
 
     WriteRequest(socket);
+    // Hand the frame to the system now rather than at the first wait.
+    socket->flush();
 
     // An answer may come in several segments: wait for as much as its header
     // announces, or for the time limit.
