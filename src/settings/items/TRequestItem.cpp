@@ -1,0 +1,263 @@
+#include "settings/items/TRequestItem.h"
+
+#include "settings/editors/TSpinBox.h"
+#include "settings/records/TModbusRequestSpec.h"
+
+#include <QAbstractItemModel>
+#include <QComboBox>
+#include <QIcon>
+#include <QLineEdit>
+#include <QTreeWidget>
+#include <QTreeWidgetItem>
+
+#include <algorithm>
+
+namespace {
+
+// Function codes in the order of the function list.
+constexpr int32_t FunctionCodes[] = {2, 3, 4, 16};
+constexpr int FunctionCount = int(sizeof(FunctionCodes) / sizeof(FunctionCodes[0]));
+// Shown for a code that none of the list's entries carries.
+constexpr int FallbackFunction = 2;
+
+constexpr int32_t ReadDiscreteInputs = 2;
+constexpr int32_t WriteHoldingRegisters = 16;
+
+// The role through which a combo box's own item model keeps item flags.
+constexpr int ComboItemFlagsRole = Qt::UserRole - 1;
+
+bool IsTwoRegisterType(int32_t dataType)
+{
+    switch (dataType) {
+    case TRequestItem::Uint32:
+    case TRequestItem::Int32:
+    case TRequestItem::Float32:
+    case TRequestItem::Time:
+    case TRequestItem::TimeIso:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QTreeWidgetItem* NewNode(QTreeWidgetItem* parentItem, QTreeWidget* tree, const QString& title)
+{
+    const QStringList texts{title, QString()};
+    if (parentItem)
+        return new QTreeWidgetItem(parentItem, texts);
+    return new QTreeWidgetItem(tree, texts);
+}
+
+void Disable(QTreeWidgetItem* row)
+{
+    row->setFlags(row->flags() & ~Qt::ItemIsEnabled);
+}
+
+void LoadSpin(TSpinBox* spin, const QModelIndex& index)
+{
+    const qlonglong value = index.data(Qt::EditRole).toLongLong();
+    spin->setValue(int(std::clamp<qlonglong>(value, spin->minimum(), spin->maximum())));
+    if (auto* edit = spin->findChild<QLineEdit*>())
+        edit->deselect();
+}
+
+} // namespace
+
+TRequestItem::TRequestItem(TModbusRequestSpec* request, const QString& title, QTreeWidgetItem* parentItem,
+                           QTreeWidget* tree)
+    : TSettingsItemsGroup(NewNode(parentItem, tree, title), tree), parentItem(parentItem), request(request)
+{
+    functions << tr("Чтение дискретных входов (2)") << tr("Чтение holding-регистров (3)")
+              << tr("Чтение input-регистров (4)") << tr("Запись holding-регистров (16)");
+    // Type names are the instrument's own and are not translated.
+    dataTypes << tr("Не выполнять") << QStringLiteral("UINT16") << QStringLiteral("INT16")
+              << QStringLiteral("INT16D10") << QStringLiteral("INT16D100") << QStringLiteral("UINT32")
+              << QStringLiteral("INT32") << QStringLiteral("FLOAT32") << QStringLiteral("BIT")
+              << QStringLiteral("TIME") << QStringLiteral("TIMEISO");
+
+    const QString labels[RowCount] = {
+        tr("Функция Modbus"),
+        tr("Адрес данных"),
+        tr("Тип данных"),
+        tr("Количество регистров"),
+    };
+    for (int i = 0; i < RowCount; ++i)
+        rows[i] = new QTreeWidgetItem(node, QStringList{labels[i], QString()});
+}
+
+int TRequestItem::DataTypePosition(int32_t dataType)
+{
+    // A negative word is taken as the unsigned word it is on the wire.
+    return int(uint32_t(dataType) % uint32_t(DataTypeCount));
+}
+
+int32_t TRequestItem::FunctionCodeOfText(const QString& text)
+{
+    const int open = text.lastIndexOf(QLatin1Char('('));
+    if (open < 0)
+        return 0;
+    const int close = text.indexOf(QLatin1Char(')'), open + 1);
+    if (close < 0)
+        return 0;
+    bool ok = false;
+    const int value = text.mid(open + 1, close - open - 1).toInt(&ok, 10);
+    return ok ? int32_t(value) : 0;
+}
+
+void TRequestItem::UpdateView()
+{
+    SetState(true, true, QIcon(QString()), QString());
+    node->setExpanded(true);
+
+    if (request->dataType == NotExecuted) {
+        // The type row stays editable so that a type can be chosen again.
+        Disable(rows[FunctionRow]);
+        Disable(rows[AddressRow]);
+        Disable(rows[CountRow]);
+    } else {
+        switch (request->function) {
+        case ReadDiscreteInputs:
+            request->dataType = Bit;
+            Disable(rows[DataTypeRow]);
+            break;
+        case WriteHoldingRegisters:
+            request->dataType = Time;
+            request->registerCount = 2;
+            Disable(rows[DataTypeRow]);
+            Disable(rows[CountRow]);
+            break;
+        default:
+            if (request->dataType == Bit)
+                request->dataType = Uint32;
+            break;
+        }
+        // 32-bit values take whole register pairs. Counted in 64 bits: an
+        // odd count at the top of the range must not wrap to 0.
+        if (IsTwoRegisterType(request->dataType) && (request->registerCount & 1u)) {
+            const uint64_t even = uint64_t(request->registerCount) + 1;
+            request->registerCount = uint32_t(std::min<uint64_t>(even, MaxRegisterCount));
+        }
+    }
+    if (request->registerCount > MaxRegisterCount)
+        request->registerCount = MaxRegisterCount;
+
+    int function = FallbackFunction;
+    for (int i = 0; i < FunctionCount; ++i) {
+        if (FunctionCodes[i] == request->function)
+            function = i;
+    }
+    rows[FunctionRow]->setText(1, functions.at(function));
+    rows[AddressRow]->setData(1, Qt::DisplayRole, uint(request->dataAddress));
+    rows[DataTypeRow]->setText(1, dataTypes.at(DataTypePosition(request->dataType)));
+    rows[CountRow]->setData(1, Qt::DisplayRole, uint(request->registerCount));
+}
+
+QWidget* TRequestItem::CreateEditor(QWidget* parent, const QModelIndex& index) const
+{
+    switch (index.row()) {
+    case FunctionRow: {
+        auto* combo = new QComboBox(parent);
+        combo->addItems(functions);
+        return combo;
+    }
+    case AddressRow: {
+        auto* spin = new TSpinBox(parent);
+        spin->setRange(0, MaxDataAddress);
+        return spin;
+    }
+    case DataTypeRow: {
+        auto* combo = new QComboBox(parent);
+        combo->addItems(dataTypes);
+        QAbstractItemModel* items = combo->model();
+        for (int i = 0; i < items->rowCount(); ++i) {
+            bool allowed;
+            if (request->function == ReadDiscreteInputs)
+                allowed = i == NotExecuted || i == Bit;
+            else if (request->function == WriteHoldingRegisters)
+                allowed = i == Time;
+            else
+                allowed = i != Bit;
+            const Qt::ItemFlags flags =
+                allowed ? Qt::ItemFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable) : Qt::ItemFlags(Qt::NoItemFlags);
+            items->setData(items->index(i, 0), int(flags), ComboItemFlagsRole);
+        }
+        return combo;
+    }
+    case CountRow: {
+        auto* spin = new TSpinBox(parent);
+        spin->setRange(1, int(MaxRegisterCount));
+        return spin;
+    }
+    default:
+        return nullptr;
+    }
+}
+
+bool TRequestItem::SetEditorData(QWidget* editor, const QModelIndex& index) const
+{
+    ResetBackground();
+    switch (index.row()) {
+    case AddressRow:
+    case CountRow: {
+        auto* spin = qobject_cast<TSpinBox*>(editor);
+        if (!spin)
+            return false;
+        LoadSpin(spin, index);
+        return true;
+    }
+    case FunctionRow:
+    case DataTypeRow: {
+        auto* combo = qobject_cast<QComboBox*>(editor);
+        if (!combo)
+            return false;
+        combo->setCurrentIndex(combo->findText(index.data(Qt::EditRole).toString()));
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool TRequestItem::SetModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
+{
+    ResetBackground();
+    switch (index.row()) {
+    case AddressRow:
+    case CountRow: {
+        auto* spin = qobject_cast<TSpinBox*>(editor);
+        if (!spin)
+            return false;
+        const int value = spin->value();
+        model->setData(index, value, Qt::EditRole);
+        if (index.row() == AddressRow) {
+            request->dataAddress = uint32_t(value);
+        } else {
+            request->registerCount = uint32_t(value);
+            if (request->function == WriteHoldingRegisters && value != 2 && request->dataType == Time)
+                request->registerCount = 2;
+        }
+        break;
+    }
+    case FunctionRow:
+    case DataTypeRow: {
+        auto* combo = qobject_cast<QComboBox*>(editor);
+        if (!combo)
+            return false;
+        // A combo without a choice has nothing to store; keep the record.
+        if (combo->currentIndex() < 0)
+            break;
+        model->setData(index, combo->currentText(), Qt::EditRole);
+        if (index.row() == FunctionRow)
+            request->function = FunctionCodeOfText(combo->currentText());
+        else
+            request->dataType = int32_t(combo->currentIndex() % DataTypeCount);
+        break;
+    }
+    default:
+        return false;
+    }
+    // `this` is const only toward the delegate; showing the request again
+    // applies the corrections that the new value calls for.
+    const_cast<TRequestItem*>(this)->UpdateView();
+    return true;
+}
