@@ -1,0 +1,713 @@
+#include <QtTest/QtTest>
+
+#include <QtCore/QDeadlineTimer>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QSpinBox>
+#include <QtWidgets/QTreeWidget>
+
+#include <cstring>
+#include <memory>
+
+#include "app/Resources.h"
+#include "connection/TWorkWindow.h"
+#include "families/gwrs/TDeviceslistWidget.h"
+#include "families/gwrs/TGwrsSettingsBlock.h"
+#include "families/gwrs/TMainWidget.h"
+#include "families/gwrs/TMonitorTree.h"
+#include "families/gwrs/TRsMonitorWidget.h"
+#include "families/gwrs/TSettingsWidget.h"
+#include "families/gwrs/TSpecificationslistWidget.h"
+#include "modbus/ModbusClientSerial.h"
+#include "modbus/ModbusClientTcpip.h"
+#include "settings/Cp1251.h"
+#include "settings/TDevInfo.h"
+#include "settings/TSystemDefaults.h"
+#include "settings/items/TDeviceslistTable.h"
+#include "support/InstrumentSimulator.h"
+#include "support/MemoryImage.h"
+#include "support/MessageBoxAnswerer.h"
+#include "widgets/TButton.h"
+
+namespace {
+
+enum class TLink { Tcp, Rtu };
+
+constexpr uint16_t kGateway = 0x0802;      // RS-485 gateway with Ethernet
+constexpr uint16_t kCloudGateway = 0x0842; // the same with the cloud option
+constexpr int kBlockSize = 2200;
+
+const QString kAddressRow = QStringLiteral("Сетевой адрес Modbus");
+const QString kSaveQuestion = QStringLiteral("Сохранить настройки?");
+
+constexpr uint32_t Ipv4(uint32_t a, uint32_t b, uint32_t c, uint32_t d)
+{
+    return a | (b << 8) | (c << 16) | (d << 24);
+}
+
+void Put32(QByteArray& image, int offset, uint32_t value)
+{
+    image.replace(offset, 4, LeUint32(value));
+}
+
+void Put16(QByteArray& image, int offset, uint16_t value)
+{
+    image[offset] = char(value & 0xFF);
+    image[offset + 1] = char(value >> 8);
+}
+
+void PutFloat(QByteArray& image, int offset, float value)
+{
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, 4);
+    Put32(image, offset, bits);
+}
+
+void PutText(QByteArray& image, int offset, const QByteArray& text)
+{
+    image.replace(offset, text.size(), text);
+}
+
+// A gateway's block unlike the factory one: slaves 0 and 3 in use, three
+// specifications of our own.
+QByteArray SampleBlock()
+{
+    TGwrsSettingsBlock block;
+    std::memset(static_cast<void*>(&block), 0, sizeof block);
+    block.mbrtu = {17, 5, 2, 3, 40};
+    block.mbtcpip = {Ipv4(10, 1, 2, 3), Ipv4(255, 255, 0, 0), Ipv4(10, 1, 2, 254), Ipv4(10, 8, 4, 4), 0, 120};
+    StoreCp1251Field(QStringLiteral("plant/line1"), block.mqttTopic.topic);
+    block.broker.flags = 1;
+    StoreCp1251Field(QStringLiteral("broker.local"), block.broker.host);
+    block.broker.port = 1884;
+    StoreCp1251Field(QStringLiteral("gw"), block.broker.clientId);
+    StoreCp1251Field(QStringLiteral("user"), block.broker.login);
+    block.broker.publishPeriod = 2;
+    block.broker.keepAlive = 30;
+    StoreCp1251Field(QStringLiteral("time.local"), block.ntp.server);
+    block.ntp.utcHours = 3;
+    block.ntp.syncPeriod = 120;
+    block.ping[0] = Ipv4(1, 1, 1, 1);
+    block.ping[1] = 7;
+    block.devices[0] = {0, 7, 0, 17, 0, 1};
+    block.devices[3] = {1, 12, 0, 17, 0, 0};
+    StoreCp1251Field(QStringLiteral("Термометр"), block.specs[0].deviceName);
+    block.specs[0].requests[0] = {4, 100, 2, 4, 7};
+    block.specs[0].requests[1] = {3, 0, 1, 4, 1};
+    block.specs[0].requests[2] = {2, 5, 3, 4, 8};
+    block.specs[0].requests[3] = {3, 8, 1, 4, 1};
+    StoreCp1251Field(QStringLiteral("Счётчик"), block.specs[1].deviceName);
+    block.specs[1].requests[0] = {4, 0, 2, 4, 5};
+    StoreCp1251Field(QStringLiteral("Запасная"), block.specs[2].deviceName);
+    StoreCp1251Field(QStringLiteral("t0"), block.specAddons[0].topicSuffix);
+    QByteArray image(reinterpret_cast<const char*>(&block), int(sizeof block));
+    StoreCrc32Trailer(image);
+    return image;
+}
+
+// The factory block written out field by field at its offsets.
+QByteArray FactoryBlock()
+{
+    QByteArray image(kBlockSize, '\0');
+    const int rtu = 0, net = 20, topic = 44, broker = 172, ntp = 476, ping = 520, specs = 1248;
+    Put32(image, rtu + 0, 247);
+    Put32(image, rtu + 4, 7);
+    Put32(image, rtu + 16, 100);
+    Put32(image, net + 0, Ipv4(192, 168, 0, 254));
+    Put32(image, net + 4, Ipv4(255, 255, 255, 0));
+    Put32(image, net + 8, Ipv4(192, 168, 0, 1));
+    Put32(image, net + 12, Ipv4(8, 8, 8, 8));
+    Put32(image, net + 16, 1);
+    Put32(image, net + 20, 60);
+    PutText(image, topic, "data/username");
+    image[broker] = char(9);
+    PutText(image, broker + 4, TSystemDefaults::Instance().BrokerHostBytes());
+    Put32(image, broker + 36, 1883);
+    PutText(image, broker + 40, "client");
+    PutText(image, broker + 104, "username");
+    PutText(image, broker + 168, TSystemDefaults::Instance().MqttPasswordBytes());
+    Put32(image, broker + 232, 1);
+    Put32(image, broker + 236, 15);
+    PutText(image, ntp, TSystemDefaults::Instance().NtpServerBytes());
+    Put32(image, ntp + 32, 7);
+    Put32(image, ntp + 40, 60);
+    Put32(image, ping, Ipv4(8, 8, 8, 8));
+    Put32(image, ping + 4, 5);
+    // Names in Windows-1251.
+    const QByteArray names[3] = {QByteArray("Dalmor-Qiv-M-RHT\xD1"), QByteArray("\xC2\xC5\xD1\xCA-M-RS"),
+                                 QByteArray("\xD4\xC8\xCC" "01-RS")};
+    const uint32_t requests[3][5][5] = {
+        {{4, 8, 2, 4, 5}, {4, 0, 6, 4, 7}, {2, 51, 1, 4, 8}, {4, 10, 2, 4, 9}, {16, 1006, 2, 4, 9}},
+        {{3, 3, 2, 4, 5}, {4, 22, 2, 4, 7}, {4, 34, 4, 4, 7}, {2, 40, 1, 4, 8}, {4, 0, 0, 4, 0}},
+        {{3, 3, 2, 4, 5}, {4, 0, 2, 4, 7}, {2, 47, 1, 4, 8}, {2, 39, 1, 4, 8}, {4, 8, 2, 4, 7}},
+    };
+    for (int s = 0; s < 3; ++s) {
+        PutText(image, specs + 124 * s, names[s]);
+        for (int r = 0; r < 5; ++r)
+            for (int f = 0; f < 5; ++f)
+                Put32(image, specs + 124 * s + 24 + 20 * r + 4 * f, requests[s][r][f]);
+    }
+    StoreCrc32Trailer(image);
+    return image;
+}
+
+int Result(int device, int request)
+{
+    return 128 * device + 8 + 24 * request;
+}
+
+// What the gateway reports for the sample block's slaves 0 and 3.
+QByteArray SampleMonitorImage()
+{
+    QByteArray image(3840, '\0');
+    Put16(image, 0, 10);  // requests executed
+    Put16(image, 2, 12);  // requests in total
+    Put16(image, 4, 1);   // cloud transfer succeeded
+    PutFloat(image, Result(0, 0) + 4, 21.5f);
+    Put16(image, Result(0, 1) + 4, 0x1234);
+    Put32(image, Result(0, 2) + 4, 0x5);
+    Put32(image, Result(0, 3), 0xFFFFFFFFu);
+    Put32(image, Result(3, 0), 22); // the gateway's own time-out
+    return image;
+}
+
+QTreeWidgetItem* FindRow(QTreeWidget* tree, const QString& label)
+{
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* group = tree->topLevelItem(i);
+        for (int j = 0; j < group->childCount(); ++j)
+            if (group->child(j)->text(0) == label)
+                return group->child(j);
+    }
+    return nullptr;
+}
+
+QString Text(QTreeWidget* tree, const QString& label)
+{
+    QTreeWidgetItem* row = FindRow(tree, label);
+    return row ? row->text(1) : QStringLiteral("<no row %1>").arg(label);
+}
+
+TButton* FindButton(QWidget* page, const QString& text)
+{
+    for (TButton* button : page->findChildren<TButton*>())
+        if (button->text() == text)
+            return button;
+    return nullptr;
+}
+
+QList<TLoggedFrame> FramesOf(const QList<TLoggedFrame>& log, uint8_t function)
+{
+    QList<TLoggedFrame> frames;
+    for (const TLoggedFrame& frame : log)
+        if (frame.Function() == function)
+            frames.append(frame);
+    return frames;
+}
+
+// The exchanges of one transfer of `bytes` from `first`, at most 112
+// registers each.
+QString Chunks(const QList<TLoggedFrame>& frames, int from, int count)
+{
+    QStringList parts;
+    for (int i = from; i < from + count && i < frames.size(); ++i)
+        parts << QStringLiteral("%1+%2").arg(frames.at(i).FirstRegister()).arg(frames.at(i).Count());
+    return parts.join(' ');
+}
+
+QString ExpectedChunks(int first, int registers)
+{
+    QStringList parts;
+    for (int done = 0; done < registers; done += 112)
+        parts << QStringLiteral("%1+%2").arg(first + done).arg(qMin(112, registers - done));
+    return parts.join(' ');
+}
+
+template <class Editor, class Fill>
+bool EditCell(QAbstractItemView* view, const QModelIndex& index, Fill fill)
+{
+    view->setCurrentIndex(index);
+    view->edit(index);
+    auto* editor = qobject_cast<Editor*>(view->indexWidget(index));
+    if (!editor)
+        return false;
+    fill(editor);
+    QTest::keyClick(editor, Qt::Key_Return);
+    const QDeadlineTimer deadline(3000);
+    while (view->indexWidget(index) && !deadline.hasExpired())
+        QTest::qWait(10);
+    return !view->indexWidget(index);
+}
+
+struct TRig
+{
+    TInstrumentSimulator sim;
+    std::unique_ptr<ModbusClientBase> client;
+    TDevInfo info{};
+    std::unique_ptr<QWidget> top;
+    TGwrs::TMainWidget* view = nullptr;
+
+    ~TRig()
+    {
+        top.reset();
+        client.reset();
+    }
+
+    bool Start(TLink link, uint16_t type = kGateway)
+    {
+        InitResources();
+        info.DeviceType = type;
+        info.FirmwareVersion = 0x1002;
+        info.SerialLow = 77;
+        sim.SetHoldingImage(2000, SampleBlock());
+        sim.SetInputImage(0, SampleMonitorImage());
+        if (link == TLink::Tcp) {
+            if (!sim.StartTcp())
+                return false;
+            auto* tcp = new ModbusClientTcpip();
+            tcp->settings.host = QStringLiteral("127.0.0.1");
+            tcp->settings.port = sim.TcpPort();
+            tcp->settings.timeoutMs = 5000;
+            tcp->SetAddressAndMode(0x01F7);
+            client.reset(tcp);
+        } else {
+            if (!sim.StartRtu())
+                return false;
+            auto* rtu = new ModbusClientSerial();
+            rtu->settings.portName = sim.RtuPortName();
+            rtu->SetAddressAndMode(247);
+            client.reset(rtu);
+        }
+        return true;
+    }
+
+    TGwrs::TMainWidget* Open()
+    {
+        view = new TGwrs::TMainWidget(client.get(), reinterpret_cast<const char*>(&info), nullptr);
+        top.reset(view);
+        view->show();
+        return view;
+    }
+
+    TWorkWindow* OpenInWindow()
+    {
+        auto* window = new TWorkWindow(client.get(), QStringLiteral("Шлюз"), nullptr);
+        top.reset(window);
+        view = new TGwrs::TMainWidget(client.get(), reinterpret_cast<const char*>(&info), window);
+        window->SetMainWidget(view);
+        window->show();
+        return window;
+    }
+
+    QTreeWidget* SettingsTree() const { return view->SettingsWidget()->findChild<QTreeWidget*>(); }
+    QTreeWidget* SpecsTree() const { return view->SpecificationsWidget()->findChild<QTreeWidget*>(); }
+    TDeviceslistTable* Table() const { return view->DeviceslistWidget()->Table(); }
+    QTreeWidget* MonitorTree() const { return view->MonitorWidget()->Tree(); }
+
+    bool WaitForSettings(int timeoutMs = 8000) const
+    {
+        const QDeadlineTimer deadline(timeoutMs);
+        auto shown = [this] {
+            return Text(SettingsTree(), kAddressRow) == QStringLiteral("17") && view->SettingsWidget()->isEnabled();
+        };
+        while (!shown() && !deadline.hasExpired())
+            QTest::qWait(10);
+        return shown();
+    }
+
+    bool Modified() const
+    {
+        bool modified = false;
+        view->AreModifed(modified);
+        return modified;
+    }
+
+    // The monitor's row of request `request` of slave `device`.
+    QTreeWidgetItem* MonitorRequest(int device, int request) const
+    {
+        QTreeWidgetItem* deviceRow = MonitorTree()->topLevelItem(1)->child(device);
+        return deviceRow->child(request);
+    }
+
+    // Resets through the page's button, answering its question with Yes.
+    bool Reset(QWidget* page)
+    {
+        TMessageBoxAnswerer answerer(QMessageBox::Yes);
+        QTest::mouseClick(FindButton(page, QStringLiteral("Сбросить")), Qt::LeftButton);
+        if (!answerer.WaitForBoxes(1))
+            return false;
+        const QDeadlineTimer deadline(5000);
+        while (Text(SettingsTree(), kAddressRow) != QStringLiteral("247") && !deadline.hasExpired())
+            QTest::qWait(10);
+        return Text(SettingsTree(), kAddressRow) == QStringLiteral("247");
+    }
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(TLink)
+Q_DECLARE_METATYPE(QMessageBox::StandardButton)
+
+class TstGwrs : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void tabsByCloudOption_data();
+    void tabsByCloudOption();
+
+    void firstRead_data();
+    void firstRead();
+
+    void monitorPolling();
+
+    void editedBlockIsSaved_data();
+    void editedBlockIsSaved();
+
+    void resetWritesFactoryBlock();
+
+    void specificationsNumberedFromZero();
+
+    void closeRoad_data();
+    void closeRoad();
+};
+
+void TstGwrs::init()
+{
+    QLocale::setDefault(QLocale::c());
+}
+
+void TstGwrs::tabsByCloudOption_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QStringList>("tabs");
+    const QStringList three{QStringLiteral("Монитор"), QStringLiteral("Настройки"), QStringLiteral("Список приборов")};
+    QTest::newRow("plain") << int(kGateway) << (three + QStringList{QStringLiteral("Спецификации")});
+    QTest::newRow("cloud") << int(kCloudGateway) << three;
+    // The cloud bit of another family does not make a cloud gateway.
+    QTest::newRow("cloud bit without the family") << 0x0442 << (three + QStringList{QStringLiteral("Спецификации")});
+}
+
+void TstGwrs::tabsByCloudOption()
+{
+    QFETCH(int, type);
+    QFETCH(QStringList, tabs);
+    TRig rig;
+    QVERIFY(rig.Start(TLink::Tcp, uint16_t(type)));
+    TGwrs::TMainWidget* view = rig.Open();
+    QCOMPARE(QString(view->metaObject()->className()), QStringLiteral("TGwrs::TMainWidget"));
+    QStringList shown;
+    for (int i = 0; i < view->count(); ++i)
+        shown << view->tabText(i);
+    QCOMPARE(shown, tabs);
+    QCOMPARE(view->SpecificationsWidget() == nullptr, tabs.size() == 3);
+    QCOMPARE(view->minimumSize(), QSize(900, 400));
+    QCOMPARE(view->Requests().size(), tabs.size());
+    QVERIFY(rig.WaitForSettings());
+    // The cloud form of the broker group.
+    const bool cloud = tabs.size() == 3;
+    QCOMPARE(FindRow(rig.SettingsTree(), QStringLiteral("Логин объекта")) != nullptr, cloud);
+    QCOMPARE(rig.Table()->isColumnHidden(TDeviceslistTable::ModelColumn), !cloud);
+}
+
+void TstGwrs::firstRead_data()
+{
+    QTest::addColumn<TLink>("link");
+    QTest::newRow("tcp") << TLink::Tcp;
+    QTest::newRow("rtu") << TLink::Rtu;
+}
+
+void TstGwrs::firstRead()
+{
+    QFETCH(TLink, link);
+    TRig rig;
+    QVERIFY(rig.Start(link));
+    TGwrs::TMainWidget* view = rig.Open();
+    view->setCurrentIndex(1);
+    QVERIFY(rig.WaitForSettings());
+
+    // The block in ten exchanges of at most 112 registers.
+    const QList<TLoggedFrame> reads = FramesOf(rig.sim.Log(), 3);
+    QCOMPARE(reads.size(), 10);
+    QCOMPARE(Chunks(reads, 0, 10), ExpectedChunks(2000, 1100));
+    if (link == TLink::Rtu) {
+        const QByteArray first = reads.first().frame;
+        QCOMPARE(first.toHex(' '), QByteArray("f7 03 07 d0 00 70 ") + QByteArray(first.right(2).toHex(' ')));
+        QCOMPARE(TestCrc16(first), uint16_t(0));
+    }
+
+    // Every page shows its part of the same block.
+    QTreeWidget* tree = rig.SettingsTree();
+    QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("Настройки опроса Modbus Rtu"));
+    QCOMPARE(Text(tree, QStringLiteral("Скорость ")), QStringLiteral("38400"));
+    QCOMPARE(Text(tree, QStringLiteral("Сетевой IP-адрес")), QStringLiteral("10.1.2.3"));
+    QCOMPARE(Text(tree, QStringLiteral("Адрес брокера Mqtt")), QStringLiteral("broker.local"));
+    QCOMPARE(Text(tree, QStringLiteral("Тема для публикации")), QStringLiteral("plant/line1"));
+    QCOMPARE(Text(tree, QStringLiteral("Имя сервера времени")), QStringLiteral("time.local"));
+    TDeviceslistTable* table = rig.Table();
+    QVERIFY(!table->isRowHidden(rig.Table()->RowOfRecord(0)));
+    QVERIFY(!table->isRowHidden(rig.Table()->RowOfRecord(3)));
+    QVERIFY(table->isRowHidden(rig.Table()->RowOfRecord(1)));
+    QCOMPARE(table->QTableView::model()->index(table->RowOfRecord(3), TDeviceslistTable::SpecColumn).data().toString(),
+             QStringLiteral("Счётчик"));
+    QCOMPARE(rig.SpecsTree()->topLevelItem(0)->child(0)->child(0)->text(1), QStringLiteral("Термометр"));
+    QVERIFY(view->DeviceslistWidget()->isEnabled());
+    QVERIFY(view->SpecificationsWidget()->isEnabled());
+    QVERIFY(!rig.Modified());
+}
+
+void TstGwrs::monitorPolling()
+{
+    TRig rig;
+    QVERIFY(rig.Start(TLink::Tcp));
+    TGwrs::TMainWidget* view = rig.Open();
+    QVERIFY(rig.WaitForSettings());
+    QTreeWidget* tree = rig.MonitorTree();
+    QCOMPARE(tree->columnCount(), 4);
+    QCOMPARE(tree->headerItem()->text(3), QStringLiteral("Адрес Input-регистра"));
+    QTreeWidgetItem* data = tree->topLevelItem(1);
+    QCOMPARE(data->text(0), QStringLiteral("Мониторинг данных"));
+    QVERIFY(data->isHidden());
+
+    // One read of the whole image in 18 exchanges, five seconds after opening.
+    QTRY_VERIFY_WITH_TIMEOUT(FramesOf(rig.sim.Log(), 4).size() >= 18, 12000);
+    QList<TLoggedFrame> polls = FramesOf(rig.sim.Log(), 4);
+    QCOMPARE(Chunks(polls, 0, 18), ExpectedChunks(0, 1920));
+    QVERIFY2(polls.first().msecs - rig.sim.Log().first().msecs >= 4500,
+             qPrintable(QString::number(polls.first().msecs - rig.sim.Log().first().msecs)));
+
+    QTRY_VERIFY(!data->isHidden());
+    QTreeWidgetItem* slave0 = data->child(0);
+    QCOMPARE(slave0->text(0), QStringLiteral("Термометр (Прибор №0, SlaveId 7)"));
+    QVERIFY(data->child(1)->isHidden());
+    QCOMPARE(data->child(3)->text(0), QStringLiteral("Счётчик (Прибор №3, SlaveId 12)"));
+    QCOMPARE(rig.MonitorRequest(0, 0)->text(1), QStringLiteral("на связи"));
+    QCOMPARE(rig.MonitorRequest(0, 0)->child(0)->text(1), QStringLiteral(" 21.5"));
+    QCOMPARE(rig.MonitorRequest(0, 0)->child(0)->text(3), QStringLiteral("6"));
+    QCOMPARE(rig.MonitorRequest(0, 1)->child(0)->text(1), QStringLiteral("4660"));
+    QCOMPARE(rig.MonitorRequest(0, 2)->child(2)->text(1), QStringLiteral("Да"));
+    QCOMPARE(rig.MonitorRequest(0, 3)->text(1), QStringLiteral("Нет результата"));
+    QCOMPARE(rig.MonitorRequest(0, 4)->text(1), QStringLiteral("запрос не настроен"));
+    QCOMPARE(rig.MonitorRequest(3, 0)->text(1), QStringLiteral("Таймаут"));
+    QTreeWidgetItem* state = slave0->child(5);
+    QCOMPARE(state->child(0)->text(1), QStringLiteral("10"));
+    QCOMPARE(state->child(1)->text(1), QStringLiteral("12"));
+    QCOMPARE(state->child(2)->text(1), QStringLiteral("Успешно"));
+    QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("О приборе"));
+
+    // A read on the device-list page brings another slave address: the
+    // slaves' rows go at once and come back from the new block.
+    QByteArray changed = SampleBlock();
+    Put32(changed, 528 + 4, 9);
+    StoreCrc32Trailer(changed);
+    rig.sim.SetHoldingImage(2000, changed);
+    view->setCurrentIndex(2);
+    QTest::mouseClick(FindButton(view->DeviceslistWidget(), QStringLiteral("Читать")), Qt::LeftButton);
+    QTRY_COMPARE(slave0->childCount(), 0);
+    QVERIFY(slave0->isHidden());
+    QVERIFY(view->MonitorWidget()->isEnabled());
+
+    // The next read fails in its tenth exchange.
+    rig.sim.SetException(4, 9 * 112, 4);
+    QTRY_COMPARE_WITH_TIMEOUT(data->text(1), QStringLiteral("Ошибка связи"), 12000);
+    QCOMPARE(tree->topLevelItem(0)->text(1), QStringLiteral("Ошибка связи"));
+    polls = FramesOf(rig.sim.Log(), 4);
+    QCOMPARE(polls.size(), 28);
+    QCOMPARE(Chunks(polls, 18, 10), ExpectedChunks(0, 1920).section(' ', 0, 9));
+    // Five seconds pass between the end of one read and the next.
+    QVERIFY2(polls.at(18).msecs - polls.at(17).msecs >= 4500,
+             qPrintable(QString::number(polls.at(18).msecs - polls.at(17).msecs)));
+
+    // Polling goes on and the rows are rebuilt from the block read since.
+    rig.sim.ClearFaults();
+    QTRY_COMPARE_WITH_TIMEOUT(data->text(1), QString(), 12000);
+    QCOMPARE(slave0->text(0), QStringLiteral("Термометр (Прибор №0, SlaveId 9)"));
+    QVERIFY(!slave0->isHidden());
+    QCOMPARE(rig.MonitorRequest(0, 0)->child(0)->text(1), QStringLiteral(" 21.5"));
+}
+
+void TstGwrs::editedBlockIsSaved_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<QByteArray>("stored");
+    QTest::newRow("gateway address on the settings page") << 1 << 0 << LeUint32(42);
+    QTest::newRow("slave added on the device-list page") << 2 << 528 + 24 + 4 << LeUint32(5);
+    QTest::newRow("specification renamed on its page")
+        << 3 << 1248 + 2 * 124 << QByteArray("\xCD\xEE\xE2\xE0\xFF\0\0\0\0", 9); // "Новая"
+}
+
+void TstGwrs::editedBlockIsSaved()
+{
+    QFETCH(int, tab);
+    QFETCH(int, offset);
+    QFETCH(QByteArray, stored);
+
+    TRig rig;
+    QVERIFY(rig.Start(TLink::Tcp));
+    TGwrs::TMainWidget* view = rig.Open();
+    view->setCurrentIndex(tab);
+    QVERIFY(rig.WaitForSettings());
+    auto* page = qobject_cast<TSettingsWidgetBase*>(view->currentWidget());
+    QVERIFY(page);
+
+    bool edited = false;
+    if (tab == 1) {
+        QTreeWidget* tree = rig.SettingsTree();
+        QTreeWidgetItem* row = FindRow(tree, kAddressRow);
+        edited = EditCell<QSpinBox>(tree, tree->indexFromItem(row, 1), [](QSpinBox* s) { s->setValue(42); });
+    } else if (tab == 2) {
+        QTest::mouseClick(FindButton(page, QStringLiteral("Добавить")), Qt::LeftButton);
+        TDeviceslistTable* table = rig.Table();
+        const QModelIndex cell = table->QTableView::model()->index(table->RowOfRecord(1), TDeviceslistTable::SlaveIdColumn);
+        QTRY_VERIFY(table->indexWidget(cell));
+        auto* spin = qobject_cast<QSpinBox*>(table->indexWidget(cell));
+        QVERIFY(spin);
+        spin->setValue(5);
+        QTest::keyClick(spin, Qt::Key_Return);
+        QTRY_VERIFY(!table->indexWidget(cell));
+        edited = !table->isRowHidden(table->RowOfRecord(1));
+    } else {
+        QTreeWidget* tree = rig.SpecsTree();
+        QTreeWidgetItem* nameRow = tree->topLevelItem(2)->child(0)->child(0);
+        edited = EditCell<QLineEdit>(tree, tree->indexFromItem(nameRow, 1), [](QLineEdit* e) {
+            e->setText(QStringLiteral("Новая"));
+        });
+    }
+    QVERIFY(edited);
+    QVERIFY(rig.Modified());
+
+    TMessageBoxAnswerer answerer(QMessageBox::Ok);
+    QTest::mouseClick(FindButton(page, QStringLiteral("Сохранить")), Qt::LeftButton);
+    QVERIFY(answerer.WaitForBoxes(1, 10000));
+    QCOMPARE(answerer.Seen().first().text, QStringLiteral("Настройки сохранены"));
+
+    // The whole block, whichever page saved it, in ten exchanges.
+    const QList<TLoggedFrame> writes = FramesOf(rig.sim.Log(), 16);
+    QCOMPARE(Chunks(writes, 0, writes.size()), ExpectedChunks(2000, 1100));
+    QByteArray expected = SampleBlock();
+    expected.replace(offset, stored.size(), stored);
+    StoreCrc32Trailer(expected);
+    QCOMPARE(rig.sim.HoldingImage(2000, kBlockSize).toHex(' '), expected.toHex(' '));
+
+    // What was written is what the view knows to be on the instrument, and
+    // every page shows it.
+    QTRY_VERIFY(page->isEnabled());
+    QVERIFY(view->SettingsWidget()->isEnabled());
+    QVERIFY(view->DeviceslistWidget()->isEnabled());
+    QVERIFY(view->SpecificationsWidget()->isEnabled());
+    QVERIFY(!rig.Modified());
+}
+
+void TstGwrs::resetWritesFactoryBlock()
+{
+    TRig rig;
+    QVERIFY(rig.Start(TLink::Tcp));
+    TGwrs::TMainWidget* view = rig.Open();
+    view->setCurrentIndex(3);
+    QVERIFY(rig.WaitForSettings());
+
+    QVERIFY(rig.Reset(view->SpecificationsWidget()));
+    // Every page shows the factory values; nothing was written yet.
+    QTreeWidget* tree = rig.SettingsTree();
+    QCOMPARE(Text(tree, QStringLiteral("Скорость ")), QStringLiteral("115200"));
+    QCOMPARE(Text(tree, QStringLiteral("Тема для публикации")), QStringLiteral("data/username"));
+    QCOMPARE(Text(tree, QStringLiteral("Режим автоматического получения настроек")), QStringLiteral("Вкл"));
+    for (int record = 0; record < 30; ++record)
+        QVERIFY(rig.Table()->isRowHidden(rig.Table()->RowOfRecord(record)));
+    QCOMPARE(rig.SpecsTree()->topLevelItem(0)->child(0)->child(0)->text(1), QStringLiteral("Dalmor-Qiv-M-RHTС"));
+    QCOMPARE(rig.SpecsTree()->topLevelItem(1)->child(0)->child(0)->text(1), QStringLiteral("ВЕСК-M-RS"));
+    QCOMPARE(FramesOf(rig.sim.Log(), 16).size(), 0);
+    QVERIFY(rig.Modified());
+
+    TMessageBoxAnswerer answerer(QMessageBox::Ok);
+    QTest::mouseClick(FindButton(view->SpecificationsWidget(), QStringLiteral("Сохранить")), Qt::LeftButton);
+    QVERIFY(answerer.WaitForBoxes(1, 10000));
+    QCOMPARE(rig.sim.HoldingImage(2000, kBlockSize).toHex(' '), FactoryBlock().toHex(' '));
+    QTRY_VERIFY(!rig.Modified());
+}
+
+void TstGwrs::specificationsNumberedFromZero()
+{
+    TRig rig;
+    QVERIFY(rig.Start(TLink::Tcp));
+    rig.Open();
+    QVERIFY(rig.WaitForSettings());
+    QTreeWidget* tree = rig.SpecsTree();
+    QCOMPARE(tree->topLevelItemCount(), 3);
+    for (int s = 0; s < 3; ++s) {
+        QTreeWidgetItem* spec = tree->topLevelItem(s);
+        QCOMPARE(spec->text(0), QStringLiteral("Спецификация №%1").arg(s));
+        QCOMPARE(spec->childCount(), 6);
+        QCOMPARE(spec->child(0)->text(0), QStringLiteral("Настройки MQTT"));
+        for (int r = 0; r < 5; ++r)
+            QCOMPARE(spec->child(r + 1)->text(0), QStringLiteral("Настройки запроса №%1").arg(r));
+    }
+    // The sample's specification 1, request 0: reads two input registers from 0 as UINT32.
+    QTreeWidgetItem* request = tree->topLevelItem(1)->child(1);
+    QCOMPARE(request->child(0)->text(1), QStringLiteral("Чтение input-регистров (4)"));
+    QCOMPARE(request->child(2)->text(1), QStringLiteral("UINT32"));
+    QCOMPARE(request->child(3)->text(1), QStringLiteral("2"));
+}
+
+void TstGwrs::closeRoad_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<bool>("modify");
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::addColumn<int>("savingTab"); // -1: nothing saved
+
+    QTest::newRow("clean") << 0 << false << QMessageBox::NoButton << -1;
+    QTest::newRow("modified, monitor tab, Yes") << 0 << true << QMessageBox::Yes << 1;
+    QTest::newRow("modified, settings tab, Yes") << 1 << true << QMessageBox::Yes << 1;
+    QTest::newRow("modified, device-list tab, Yes") << 2 << true << QMessageBox::Yes << 2;
+    QTest::newRow("modified, specifications tab, Yes") << 3 << true << QMessageBox::Yes << 3;
+    QTest::newRow("modified, No") << 2 << true << QMessageBox::No << -1;
+}
+
+void TstGwrs::closeRoad()
+{
+    QFETCH(int, tab);
+    QFETCH(bool, modify);
+    QFETCH(QMessageBox::StandardButton, answer);
+    QFETCH(int, savingTab);
+
+    TRig rig;
+    QVERIFY(rig.Start(TLink::Tcp));
+    TWorkWindow* window = rig.OpenInWindow();
+    QSignalSpy closed(window, &TWorkWindow::windowClosed);
+    QVERIFY(rig.WaitForSettings());
+    if (modify)
+        QVERIFY(rig.Reset(rig.view->SettingsWidget()));
+    rig.view->setCurrentIndex(tab);
+
+    TMessageBoxAnswerer answerer(QMessageBox::Ok);
+    if (answer != QMessageBox::NoButton)
+        answerer.Answer(answer);
+    window->close();
+
+    // The page of the saving tab has its write under way.
+    QList<TSettingsWidgetBase*> pages{rig.view->SettingsWidget(), rig.view->DeviceslistWidget(),
+                                      rig.view->SpecificationsWidget()};
+    for (int i = 0; i < pages.size(); ++i)
+        QCOMPARE(pages.at(i)->IsTransferBusy(), savingTab == i + 1);
+
+    QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, 10000);
+    int questions = 0;
+    for (const TMessageBoxAnswerer::TSeenBox& box : answerer.Seen())
+        questions += box.text == kSaveQuestion ? 1 : 0;
+    QCOMPARE(questions, modify ? 1 : 0);
+    const QByteArray onInstrument = savingTab > 0 ? FactoryBlock() : SampleBlock();
+    QCOMPARE(rig.sim.HoldingImage(2000, kBlockSize).toHex(' '), onInstrument.toHex(' '));
+    QCOMPARE(FramesOf(rig.sim.Log(), 16).size(), savingTab > 0 ? 10 : 0);
+
+    // Polling ended with the close.
+    const int polls = FramesOf(rig.sim.Log(), 4).size();
+    QTest::qWait(300);
+    QVERIFY(rig.view->MonitorWidget()->IsClosed());
+    QCOMPARE(FramesOf(rig.sim.Log(), 4).size(), polls);
+}
+
+QTEST_MAIN(TstGwrs)
+#include "tst_gwrs.moc"
