@@ -141,8 +141,6 @@ void TBtdeviceslistTableDelegate::setModelData(QWidget* editor, QAbstractItemMod
     switch (index.column()) {
     case TBtdeviceslistTable::MacColumn:
         if (auto* mac = qobject_cast<TMacEditor*>(editor)) {
-            if (confirming)
-                return;
             const TMacEditor::TMac typed = TMacEditor::TextToMac(mac->text());
             std::memcpy(mac->mac, typed.data(), sizeof mac->mac);
             uint16_t words[3];
@@ -155,10 +153,7 @@ void TBtdeviceslistTableDelegate::setModelData(QWidget* editor, QAbstractItemMod
                 // close and delete the editor.
                 QPointer<TMacEditor> guarded(mac);
                 const QPersistentModelIndex cell(index);
-                confirming = true;
-                const bool yes = TBtdeviceslistTable::ConfirmDelete(record, table);
-                confirming = false;
-                if (yes) {
+                if (TBtdeviceslistTable::ConfirmDelete(record, table)) {
                     // Only the address goes; the rest of the record comes
                     // back with the next "add" on this record.
                     std::memset(r->mac, 0, sizeof r->mac);

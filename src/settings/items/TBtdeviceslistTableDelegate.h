@@ -20,7 +20,4 @@ public:
 
 private:
     TBtdeviceslistTable* table;
-    // Set while the question about a cleared address is open: the editor
-    // loses its focus to the box, which commits it once more.
-    mutable bool confirming = false;
 };
