@@ -8,6 +8,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPainter>
+#include <QPen>
 #include <QQmlEngine>
 #include <QUrl>
 
@@ -41,11 +42,17 @@ TTileMapItem::TTileMapItem(QQuickItem* parent)
     settleTimer.setSingleShot(true);
     settleTimer.setInterval(SettleMs);
     connect(&settleTimer, &QTimer::timeout, this, &TTileMapItem::FetchMissingTiles);
+    move.setEasingCurve(QEasingCurve::InOutQuad);
+    connect(&move, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        viewCenter = value.toPointF();
+        update();
+    });
 }
 
 TTileMapItem::~TTileMapItem()
 {
     settleTimer.stop();
+    move.stop();
     const QList<QNetworkReply*> replies = pending.values();
     pending.clear();
     for (QNetworkReply* reply : replies) {
@@ -93,7 +100,6 @@ void TTileMapItem::SetZoomLevel(int level)
         return;
     zoom = level;
     emit zoomLevelChanged();
-    emit markerPositionChanged();
     update();
 }
 
@@ -103,8 +109,7 @@ void TTileMapItem::SetCenterLatitude(double latitude)
         return;
     centerLat = latitude;
     emit centerChanged();
-    emit markerPositionChanged();
-    update();
+    MoveToCenter();
 }
 
 void TTileMapItem::SetCenterLongitude(double longitude)
@@ -113,8 +118,7 @@ void TTileMapItem::SetCenterLongitude(double longitude)
         return;
     centerLon = longitude;
     emit centerChanged();
-    emit markerPositionChanged();
-    update();
+    MoveToCenter();
 }
 
 void TTileMapItem::SetMarkerLatitude(double latitude)
@@ -123,7 +127,7 @@ void TTileMapItem::SetMarkerLatitude(double latitude)
         return;
     markerLat = latitude;
     emit markerChanged();
-    emit markerPositionChanged();
+    update();
 }
 
 void TTileMapItem::SetMarkerLongitude(double longitude)
@@ -132,7 +136,32 @@ void TTileMapItem::SetMarkerLongitude(double longitude)
         return;
     markerLon = longitude;
     emit markerChanged();
-    emit markerPositionChanged();
+    update();
+}
+
+void TTileMapItem::SetMoveDuration(int ms)
+{
+    ms = qMax(0, ms);
+    if (ms == moveDuration)
+        return;
+    moveDuration = ms;
+    emit moveDurationChanged();
+}
+
+void TTileMapItem::MoveToCenter()
+{
+    const QPointF target(centerLon, centerLat);
+    move.stop();
+    // Before anything has been drawn there is nowhere to move from.
+    if (!drawnOnce || moveDuration == 0) {
+        viewCenter = target;
+        update();
+        return;
+    }
+    move.setStartValue(viewCenter);
+    move.setEndValue(target);
+    move.setDuration(moveDuration);
+    move.start();
 }
 
 QPointF TTileMapItem::WorldPixel(double latitude, double longitude, int zoom)
@@ -151,7 +180,7 @@ QPointF TTileMapItem::MarkerPosition() const
 {
     const double world = double(TileSize) * double(1 << zoom);
     const QPointF marker = WorldPixel(markerLat, markerLon, zoom);
-    const QPointF center = WorldPixel(centerLat, centerLon, zoom);
+    const QPointF center = WorldPixel(viewCenter.y(), viewCenter.x(), zoom);
     double dx = marker.x() - center.x();
     // The shorter way round the world.
     if (dx > world / 2)
@@ -174,7 +203,6 @@ QUrl TTileMapItem::TileUrl(const QString& host, int zoom, int x, int y)
 void TTileMapItem::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
 {
     QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
-    emit markerPositionChanged();
     update();
 }
 
@@ -186,8 +214,9 @@ void TTileMapItem::paint(QPainter* painter)
     if (w <= 0 || h <= 0)
         return;
 
+    drawnOnce = true;
     const int count = 1 << zoom;
-    const QPointF center = WorldPixel(centerLat, centerLon, zoom);
+    const QPointF center = WorldPixel(viewCenter.y(), viewCenter.x(), zoom);
     const double left = center.x() - w / 2;
     const double top = center.y() - h / 2;
 
@@ -208,6 +237,13 @@ void TTileMapItem::paint(QPainter* painter)
             }
         }
     }
+
+    const QPointF marker = MarkerPosition();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(QPen(Qt::white, 2));
+    painter->setBrush(Qt::red);
+    const double radius = MarkerDiameter / 2.0;
+    painter->drawEllipse(marker, radius - 1, radius - 1);
 
     // A view that changes from frame to frame (an animated move) keeps
     // putting the fetch off until it comes to rest.

@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QString>
 #include <QTimer>
+#include <QVariantAnimation>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -16,9 +17,10 @@ class QNetworkReply;
 // server ("<host><zoom>/<x>/<y>.png"), centred on a position, for QML as
 // "TileMap" of the module "Configurator.Map".
 //
-// Tiles are fetched only for what has been drawn, once the view has stayed
-// still for a moment, so an animated move does not fetch every tile it
-// passes over. A tile that fails to arrive or to decode is drawn as an empty
+// A new centre is reached by a short animated move; the marker, a red dot
+// with a white rim, stays on its own position meanwhile. Tiles are fetched
+// only for what has been drawn, once the view has stayed still for a moment,
+// so an animated move does not fetch every tile it passes over. A tile that fails to arrive or to decode is drawn as an empty
 // square and not asked for again until the tile host changes.
 class TTileMapItem : public QQuickPaintedItem
 {
@@ -30,7 +32,7 @@ class TTileMapItem : public QQuickPaintedItem
     Q_PROPERTY(double centerLongitude READ CenterLongitude WRITE SetCenterLongitude NOTIFY centerChanged)
     Q_PROPERTY(double markerLatitude READ MarkerLatitude WRITE SetMarkerLatitude NOTIFY markerChanged)
     Q_PROPERTY(double markerLongitude READ MarkerLongitude WRITE SetMarkerLongitude NOTIFY markerChanged)
-    Q_PROPERTY(QPointF markerPosition READ MarkerPosition NOTIFY markerPositionChanged)
+    Q_PROPERTY(int moveDuration READ MoveDuration WRITE SetMoveDuration NOTIFY moveDurationChanged)
 
 public:
     static constexpr int TileSize = 256;
@@ -63,8 +65,15 @@ public:
     void SetMarkerLatitude(double latitude);
     double MarkerLongitude() const { return markerLon; }
     void SetMarkerLongitude(double longitude);
+    // Milliseconds a move to a new centre takes; 0 jumps.
+    int MoveDuration() const { return moveDuration; }
+    void SetMoveDuration(int ms);
+    // The centre drawn now, on its way to the one set: (longitude, latitude).
+    QPointF ViewCenter() const { return viewCenter; }
     // Where the marker's position lies in the item, in item pixels.
     QPointF MarkerPosition() const;
+
+    static constexpr int MarkerDiameter = 16;
 
     // World pixel of a position at a zoom level (0,0 = north-west corner).
     static QPointF WorldPixel(double latitude, double longitude, int zoom);
@@ -79,7 +88,7 @@ signals:
     void zoomLevelChanged();
     void centerChanged();
     void markerChanged();
-    void markerPositionChanged();
+    void moveDurationChanged();
 
 protected:
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
@@ -94,6 +103,7 @@ private:
     };
     friend size_t qHash(const TTileKey& key, size_t seed) { return qHashMulti(seed, key.zoom, key.x, key.y); }
 
+    void MoveToCenter();
     void FetchMissingTiles();
     void TileArrived(QNetworkReply* reply, TTileKey key);
     void ForgetTiles();
@@ -105,6 +115,10 @@ private:
     double centerLon = 0.0;
     double markerLat = 0.0;
     double markerLon = 0.0;
+    int moveDuration = 0;
+    QPointF viewCenter;   // (longitude, latitude) drawn now
+    bool drawnOnce = false;
+    QVariantAnimation move;
 
     QNetworkAccessManager* network;
     QTimer settleTimer;
