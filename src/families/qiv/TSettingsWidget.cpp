@@ -62,6 +62,7 @@ TSettingsWidget::TSettingsWidget(ModbusClientBase* client, const char* deviceDes
                           ChooseBlock(deviceDescriptor, lite2, lite3, rs2, rs3, lte2, lte3, wifi2, wifi3).size,
                           parent)
     , client(client)
+    , clientGuard(client)
 {
     clockRequest = new ModbusClientBase::TRequest(&clockValue, int(sizeof clockValue), WriteMultiple, ClockRegister,
                                                   2, ClockAttempts);
@@ -99,9 +100,9 @@ TSettingsWidget::~TSettingsWidget()
 {
     // clockValue is this page's member: the clock write may not outlive it.
     // Its exchange is bounded by the transport's time-outs.
-    if (client) {
-        client->RemoveRequest(clockRequest);
-        while (client->IsBusy(clockRequest))
+    if (ModbusClientBase* c = clientGuard.data()) {
+        c->RemoveRequest(clockRequest);
+        while (c->IsBusy(clockRequest))
             QThread::msleep(2);
     }
     if (clockPending && QApplication::overrideCursor())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtCore/QDateTime>
+#include <QtCore/QPointer>
 
 #include <cstdint>
 
@@ -49,6 +50,8 @@ private:
     TSettingsTreewidget* tree;
     // From the click until the clock write's completion has been handled.
     bool clockPending = false;
+    // The client may be gone before the page is.
+    QPointer<ModbusClientBase> clientGuard;
 };
 
 } // namespace TQiv
