@@ -281,8 +281,13 @@ private slots:
 
 private:
     std::unique_ptr<ModbusClientTcpip> TcpClient();
+    // A test that shows boxes says how to answer them; any other box is
+    // declined at once and fails the test that showed it.
+    TMessageBoxAnswerer& ExpectBoxes(QMessageBox::StandardButton answer);
 
     std::unique_ptr<TInstrumentSimulator> sim;
+    std::unique_ptr<TMessageBoxAnswerer> boxes;
+    bool boxesExpected = false;
 };
 
 void TstSettingsPage::initTestCase()
@@ -293,15 +298,27 @@ void TstSettingsPage::initTestCase()
 
 void TstSettingsPage::init()
 {
+    boxes = std::make_unique<TMessageBoxAnswerer>(QMessageBox::No);
+    boxesExpected = false;
     sim = std::make_unique<TInstrumentSimulator>();
     QVERIFY(sim->StartTcp());
 }
 
+TMessageBoxAnswerer& TstSettingsPage::ExpectBoxes(QMessageBox::StandardButton answer)
+{
+    boxes = std::make_unique<TMessageBoxAnswerer>(answer);
+    boxesExpected = true;
+    return *boxes;
+}
+
 void TstSettingsPage::cleanup()
 {
+    const int stray = boxesExpected ? 0 : boxes->Count();
+    boxes.reset();
     sim.reset();
     while (QApplication::overrideCursor())
         QApplication::restoreOverrideCursor();
+    QCOMPARE(stray, 0);
 }
 
 std::unique_ptr<ModbusClientTcpip> TstSettingsPage::TcpClient()
@@ -432,7 +449,7 @@ void TstSettingsPage::writeStoresTrailer()
         body += LeUint32(uint32_t(r) << 16 | uint16_t(r + 1));
     // A stale trailer in the working block: the page computes a fresh one.
     host.SetWorking(body + LeUint32(0xDEADBEEF));
-    TMessageBoxAnswerer answerer(QMessageBox::Ok);
+    TMessageBoxAnswerer& answerer = ExpectBoxes(QMessageBox::Ok);
 
     host.page->OnSaveSettingsClick();
     QVERIFY(host.WaitForEnd());
@@ -525,7 +542,7 @@ void TstSettingsPage::chunking()
     QByteArray edited = image;
     edited.replace(size / 2, 4, LeUint32(0x01020304));
     host.SetWorking(edited);
-    TMessageBoxAnswerer answerer(QMessageBox::Ok);
+    ExpectBoxes(QMessageBox::Ok);
     host.page->OnSaveSettingsClick();
     QVERIFY(host.WaitForEnd(2));
     QCOMPARE(Shapes(sim->Log()), writes);
@@ -556,7 +573,7 @@ void TstSettingsPage::failedReadLeavesBlock()
     host.SetWorking(before);
     host.saved = host.working;
     host.page->ShowSettings();
-    TMessageBoxAnswerer answerer(QMessageBox::Yes);
+    TMessageBoxAnswerer& answerer = ExpectBoxes(QMessageBox::Yes);
 
     host.page->OnReadSettingsClick();
     QVERIFY(host.WaitForEnd());
@@ -591,7 +608,7 @@ void TstSettingsPage::failedWrite()
     TTestHost host(client.get(), 24);
     host.show();
     QVERIFY(QTest::qWaitForWindowExposed(&host));
-    TMessageBoxAnswerer answerer(QMessageBox::Ok);
+    TMessageBoxAnswerer& answerer = ExpectBoxes(QMessageBox::Ok);
     host.page->OnSaveSettingsClick();
     QVERIFY(host.WaitForEnd());
     QCOMPARE(sim->Log().size(), 3);
@@ -647,7 +664,7 @@ void TstSettingsPage::readQuestion()
     if (modified)
         host.working[3] = 1;
     const QByteArray before = host.Working();
-    TMessageBoxAnswerer answerer{QMessageBox::StandardButton(answer)};
+    TMessageBoxAnswerer& answerer = ExpectBoxes(QMessageBox::StandardButton(answer));
 
     host.page->OnReadSettingsClick();
     if (reads) {
@@ -691,7 +708,7 @@ void TstSettingsPage::resetQuestion()
     TTestHost host(client.get(), 24);
     host.SetWorking(PatternImage(24, 1));
     const QByteArray before = host.Working();
-    TMessageBoxAnswerer answerer{QMessageBox::StandardButton(answer)};
+    TMessageBoxAnswerer& answerer = ExpectBoxes(QMessageBox::StandardButton(answer));
 
     host.page->resetButton->click();
     QVERIFY(answerer.WaitForBoxes(1));
@@ -717,7 +734,7 @@ void TstSettingsPage::saveMessageAndSignalOrder()
     host.show();
     QVERIFY(QTest::qWaitForWindowExposed(&host));
     host.SetWorking(PatternImage(24, 2));
-    TMessageBoxAnswerer answerer(QMessageBox::Ok);
+    TMessageBoxAnswerer& answerer = ExpectBoxes(QMessageBox::Ok);
     int boxesAtEnable = -1;
     QObject::connect(host.page, &TSettingsWidgetBase::MakeSettingsEnable, &host,
                      [&] { boxesAtEnable = answerer.Count(); }, Qt::DirectConnection);
@@ -808,7 +825,7 @@ void TstSettingsPage::doublePressQueuesOnce()
     sim->SetHoldingImage(kBlockRegister, PatternImage(24, 4));
     auto client = TcpClient();
     TTestHost host(client.get(), 24);
-    TMessageBoxAnswerer answerer(QMessageBox::Ok);
+    TMessageBoxAnswerer& answerer = ExpectBoxes(QMessageBox::Ok);
     // Both clicks are delivered before the first reaches its slot.
     host.page->saveButton->click();
     host.page->saveButton->click();
@@ -860,7 +877,7 @@ void TstSettingsPage::openEditorCommittedBeforeSave()
     auto* editor = qobject_cast<QLineEdit*>(tree->indexWidget(tree->indexFromItem(row, 1)));
     QVERIFY(editor);
     editor->setText(QStringLiteral("4242"));
-    TMessageBoxAnswerer answerer(QMessageBox::Ok);
+    ExpectBoxes(QMessageBox::Ok);
 
     host.page->OnSaveSettingsClick();
     QVERIFY(!tree->indexWidget(tree->indexFromItem(row, 1)));
@@ -888,7 +905,7 @@ void TstSettingsPage::openEditorCountsAsModified()
     auto* editor = qobject_cast<QLineEdit*>(tree->indexWidget(tree->indexFromItem(row, 1)));
     QVERIFY(editor);
     editor->setText(QStringLiteral("17"));
-    TMessageBoxAnswerer answerer(QMessageBox::No);
+    TMessageBoxAnswerer& answerer = ExpectBoxes(QMessageBox::No);
 
     host.page->OnReadSettingsClick();
     // The typed value reached the block before the question was asked.
