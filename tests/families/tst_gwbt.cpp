@@ -790,6 +790,8 @@ void TstGwbt::opensOnItsLayout()
     QTest::mouseClick(add, Qt::LeftButton);
     QTRY_VERIFY(!table->isRowHidden(table->RowOfRecord(1)));
     QVERIFY(!rig.Modified());
+    // The view is destroyed below with that editor still open: it commits
+    // through the table while the blocks and model names still exist.
 
     // Groups that do not apply are not there at all.
     QTreeWidget* monitor = rig.MonitorTree();
