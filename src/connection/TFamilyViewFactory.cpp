@@ -3,6 +3,9 @@
 #include <array>
 
 #include "families/TPlaceholderView.h"
+#include "families/gwbt/TMainWidget.h"
+#include "families/gwrs/TMainWidget.h"
+#include "families/qiv/TMainWidget.h"
 #include "families/veskme/TMainWidget.h"
 #include "settings/TDevInfo.h"
 
@@ -24,10 +27,10 @@ std::array<TFamilyViewFactory::TCreator, kFamilies>& Creators()
 {
     static std::array<TFamilyViewFactory::TCreator, kFamilies> creators = {
         TFamilyViewFactory::TCreator(),                      // Unsupported: no view
-        &Placeholder<TFamily::Logger>,                       // TQiv::TMainWidget
+        &TFamilyViewFactory::CreateView<TQiv::TMainWidget>,    // TQiv::TMainWidget
         &TFamilyViewFactory::CreateView<TVeskme::TMainWidget>, // TVeskme::TMainWidget
-        &Placeholder<TFamily::BluetoothGateway>,             // TGwbt::TMainWidget
-        &Placeholder<TFamily::Rs485Gateway>,                 // TGwrs::TMainWidget
+        &TFamilyViewFactory::CreateView<TGwbt::TMainWidget>,   // TGwbt::TMainWidget
+        &TFamilyViewFactory::CreateView<TGwrs::TMainWidget>,   // TGwrs::TMainWidget
     };
     return creators;
 }
