@@ -19,6 +19,17 @@ namespace {
 
 constexpr int MaxServerLength = int(sizeof(TNtpSettings::server)) - 1;
 
+// The time-zone editor is loaded from the row's text through its own parser,
+// so the row and the editor never disagree on how an offset is written.
+class TOffsetParser : public TTimeOffsetSpinbox
+{
+public:
+    static int Parse(const TTimeOffsetSpinbox* spin, const QString& text)
+    {
+        return (spin->*(&TOffsetParser::valueFromText))(text);
+    }
+};
+
 } // namespace
 
 TNtpSettingsItem::TNtpSettingsItem(TNtpSettings* record, QTreeWidget* tree)
@@ -77,17 +88,6 @@ QWidget* TNtpSettingsItem::CreateEditor(QWidget* parent, const QModelIndex& inde
     }
 }
 
-// The time-zone editor parses the row's text itself, so it is loaded and
-// read through its own text conversions.
-class TNtpOffsetAccess : public TTimeOffsetSpinbox
-{
-public:
-    static int Parse(const TTimeOffsetSpinbox* spin, const QString& text)
-    {
-        return (spin->*(&TNtpOffsetAccess::valueFromText))(text);
-    }
-};
-
 bool TNtpSettingsItem::SetEditorData(QWidget* editor, const QModelIndex& index) const
 {
     ResetBackground();
@@ -103,7 +103,7 @@ bool TNtpSettingsItem::SetEditorData(QWidget* editor, const QModelIndex& index) 
         auto* spin = qobject_cast<TTimeOffsetSpinbox*>(editor);
         if (!spin)
             return false;
-        spin->setValue(TNtpOffsetAccess::Parse(spin, index.data(Qt::EditRole).toString()));
+        spin->setValue(TOffsetParser::Parse(spin, index.data(Qt::EditRole).toString()));
         return true;
     }
     case SyncPeriodRow: {
