@@ -3,6 +3,10 @@
 TLabel::TLabel(const QString& text, int labeltype, const QString& iconPath, QWidget* parent)
     : QLabel(parent), labeltype(labeltype), iconPath(iconPath)
 {
+    // Info and error boxes sit in fixed-width pages: a line longer than the
+    // box (wider fonts than the instrument maker's) must wrap, not be cut off.
+    if (labeltype == Info || labeltype == Error)
+        setWordWrap(true);
     if (!text.isEmpty())
         SetText(text);
 }
