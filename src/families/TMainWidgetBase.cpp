@@ -2,6 +2,7 @@
 
 #include <QtGui/QCloseEvent>
 #include <QtGui/QIcon>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QMessageBox>
 
 #include <cstring>
@@ -14,6 +15,26 @@ TMainWidgetBase::TMainWidgetBase(ModbusClientBase* client, QWidget* parent) : TT
 }
 
 TMainWidgetBase::~TMainWidgetBase() = default;
+
+void TMainWidgetBase::DeletePages()
+{
+    // An open editor commits when it loses the focus. Take the focus off it
+    // now, whether or not hiding would move it at once on this platform.
+    if (QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused))
+        focused->clearFocus();
+    hide();
+
+    QList<QWidget*> doomed;
+    for (auto entry = pages.crbegin(); entry != pages.crend(); ++entry)
+        doomed.append(entry->page);
+    if (measurementPage)
+        doomed.append(measurementPage);
+    pages.clear();
+    measurementPage = nullptr;
+    closingSavePage = nullptr;
+    for (QWidget* page : doomed)
+        delete page;
+}
 
 void TMainWidgetBase::AddBlockPair(void* working, void* saved, int size)
 {

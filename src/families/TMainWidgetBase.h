@@ -73,6 +73,13 @@ protected:
     // page unless a family says otherwise.
     virtual TSettingsWidgetBase* SavingPage() const;
 
+    // Pages and their views point into the blocks and the lists a family
+    // keeps as members, which are gone before QWidget deletes its children.
+    // Every family destructor calls this first: an editor still open gets
+    // to commit while all of them exist, then the pages go, the settings
+    // pages last to first and the measurement page after them.
+    void DeletePages();
+
     // For views whose settings pages all show one and the same block: what
     // one page reports (a read or save, the start and end of a transfer, a
     // reset) is then shown on, and disables or enables, every settings page,
