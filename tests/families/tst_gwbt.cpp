@@ -24,6 +24,7 @@
 #include "settings/TDevInfo.h"
 #include "settings/items/TBtdeviceslistTable.h"
 #include "support/CallbackRecorder.h"
+#include "support/FocusedEditor.h"
 #include "support/InstrumentSimulator.h"
 #include "support/MemoryImage.h"
 #include "support/MessageBoxAnswerer.h"
@@ -588,6 +589,9 @@ private slots:
 
     void closeRoad_data();
     void closeRoad();
+
+    void destroyedWithEditorOpen_data();
+    void destroyedWithEditorOpen();
 };
 
 void TstGwbt::init()
@@ -1135,6 +1139,62 @@ void TstGwbt::closeRoad()
         QCOMPARE(rig.CountFrames(16), 0);
     }
     QCOMPARE(rig.sim.HoldingImage(2000, onInstrument.size()).toHex(' '), onInstrument.toHex(' '));
+}
+
+void TstGwbt::destroyedWithEditorOpen_data()
+{
+    QTest::addColumn<int>("tab");
+    // A row of the settings tree, or a column of the device table.
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<bool>("inWindow");
+
+    QTest::newRow("silence timeout") << 1 << kSilenceRow << -1 << false;
+    QTest::newRow("address, in window") << 1 << QStringLiteral("Сетевой адрес Modbus") << -1 << true;
+    QTest::newRow("sensor name") << 2 << QString() << int(TBtdeviceslistTable::NameColumn) << false;
+    QTest::newRow("sensor mac, in window") << 2 << QString() << int(TBtdeviceslistTable::MacColumn) << true;
+}
+
+void TstGwbt::destroyedWithEditorOpen()
+{
+    // The editor commits when the focus leaves it, which destroying the
+    // view brings about: that must happen while the blocks, the model names
+    // and the groups it writes through still exist.
+    QFETCH(int, tab);
+    QFETCH(QString, row);
+    QFETCH(int, column);
+    QFETCH(bool, inWindow);
+
+    TRig rig;
+    QVERIFY(rig.Start(TLink::Tcp, kEthernetType, SampleBlock(TLayout::Ethernet)));
+    if (inWindow)
+        rig.OpenInWindow();
+    else
+        rig.Open();
+    rig.view->setCurrentIndex(tab);
+    QVERIFY(rig.WaitForSettings());
+
+    QAbstractItemView* itemView = nullptr;
+    QModelIndex index;
+    if (tab == 1) {
+        QTreeWidget* tree = rig.SettingsTree();
+        QTreeWidgetItem* item = FindRow(tree, row);
+        QVERIFY(item);
+        itemView = tree;
+        index = tree->indexFromItem(item, 1);
+    } else {
+        TBtdeviceslistTable* table = rig.Table();
+        QVERIFY(!table->isRowHidden(table->RowOfRecord(0)));
+        itemView = table;
+        index = table->QTableView::model()->index(table->RowOfRecord(0), column);
+    }
+    QVERIFY(OpenFocusedEditor(itemView, index));
+    QList<bool> whole;
+    WatchCommits<TGwbt::TMainWidget>(itemView, index, rig.view, &whole);
+
+    rig.top.reset();
+    rig.view = nullptr;
+    QCOMPARE(whole, QList<bool>{true});
 }
 
 QTEST_MAIN(TstGwbt)

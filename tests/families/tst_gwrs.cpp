@@ -23,6 +23,7 @@
 #include "settings/TDevInfo.h"
 #include "settings/TSystemDefaults.h"
 #include "settings/items/TDeviceslistTable.h"
+#include "support/FocusedEditor.h"
 #include "support/InstrumentSimulator.h"
 #include "support/MemoryImage.h"
 #include "support/MessageBoxAnswerer.h"
@@ -371,6 +372,12 @@ private slots:
 
     void closeRoad_data();
     void closeRoad();
+
+    void destroyedWithEditorOpen_data();
+    void destroyedWithEditorOpen();
+
+    void destroyedMidExchange_data();
+    void destroyedMidExchange();
 };
 
 void TstGwrs::init()
@@ -707,6 +714,113 @@ void TstGwrs::closeRoad()
     QTest::qWait(300);
     QVERIFY(rig.view->MonitorWidget()->IsClosed());
     QCOMPARE(FramesOf(rig.sim.Log(), 4).size(), polls);
+}
+
+void TstGwrs::destroyedWithEditorOpen_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("tab");
+    // A row of the settings tree, or a column of the device table, or the
+    // name row of the first specification.
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<bool>("inWindow");
+
+    QTest::newRow("settings address") << int(kGateway) << 1 << kAddressRow << -1 << false;
+    QTest::newRow("settings object login, cloud") << int(kCloudGateway) << 1 << QStringLiteral("Логин объекта")
+                                                  << -1 << true;
+    QTest::newRow("devices slave id") << int(kGateway) << 2 << QString() << int(TDeviceslistTable::SlaveIdColumn)
+                                      << true;
+    QTest::newRow("devices specification") << int(kGateway) << 2 << QString()
+                                           << int(TDeviceslistTable::SpecColumn) << false;
+    QTest::newRow("devices model, cloud") << int(kCloudGateway) << 2 << QString()
+                                          << int(TDeviceslistTable::ModelColumn) << false;
+    QTest::newRow("specification name") << int(kGateway) << 3 << QString() << -1 << true;
+}
+
+void TstGwrs::destroyedWithEditorOpen()
+{
+    // The editor commits when the focus leaves it, which destroying the
+    // view brings about: that must happen while the block, the model names
+    // and the groups it writes through still exist.
+    QFETCH(int, type);
+    QFETCH(int, tab);
+    QFETCH(QString, row);
+    QFETCH(int, column);
+    QFETCH(bool, inWindow);
+
+    TRig rig;
+    QVERIFY(rig.Start(TLink::Tcp, uint16_t(type)));
+    if (inWindow)
+        rig.OpenInWindow();
+    else
+        rig.Open();
+    rig.view->setCurrentIndex(tab);
+    QVERIFY(rig.WaitForSettings());
+
+    QAbstractItemView* itemView = nullptr;
+    QModelIndex index;
+    if (tab == 1) {
+        QTreeWidget* tree = rig.SettingsTree();
+        QTreeWidgetItem* item = FindRow(tree, row);
+        QVERIFY(item);
+        itemView = tree;
+        index = tree->indexFromItem(item, 1);
+    } else if (tab == 2) {
+        TDeviceslistTable* table = rig.Table();
+        QVERIFY(!table->isRowHidden(table->RowOfRecord(0)));
+        QVERIFY(!table->isColumnHidden(column));
+        itemView = table;
+        index = table->QTableView::model()->index(table->RowOfRecord(0), column);
+    } else {
+        QTreeWidget* tree = rig.SpecsTree();
+        itemView = tree;
+        index = tree->indexFromItem(tree->topLevelItem(2)->child(0)->child(0), 1);
+    }
+    QVERIFY(OpenFocusedEditor(itemView, index));
+    QList<bool> whole;
+    WatchCommits<TGwrs::TMainWidget>(itemView, index, rig.view, &whole);
+
+    rig.top.reset();
+    rig.view = nullptr;
+    QCOMPARE(whole, QList<bool>{true});
+}
+
+void TstGwrs::destroyedMidExchange_data()
+{
+    QTest::addColumn<QString>("button"); // empty: the monitor's poll
+    QTest::addColumn<int>("function");
+    QTest::addColumn<int>("reg");
+    QTest::newRow("poll") << QString() << 4 << 0;
+    QTest::newRow("read") << QStringLiteral("Читать") << 3 << 2000;
+    QTest::newRow("save") << QStringLiteral("Сохранить") << 16 << 2000;
+}
+
+void TstGwrs::destroyedMidExchange()
+{
+    // The view goes while the worker still fills or sends a page's image:
+    // the exchange ends unseen, with no message and no write into freed
+    // memory.
+    QFETCH(QString, button);
+    QFETCH(int, function);
+    QFETCH(int, reg);
+
+    TRig rig;
+    QVERIFY(rig.Start(TLink::Tcp));
+    rig.OpenInWindow();
+    rig.view->setCurrentIndex(1);
+    QVERIFY(rig.WaitForSettings());
+    rig.sim.SetDelay(function, reg, 600);
+    const int framesBefore = int(FramesOf(rig.sim.Log(), uint8_t(function)).size());
+
+    TMessageBoxAnswerer answerer(QMessageBox::No);
+    if (!button.isEmpty())
+        QTest::mouseClick(FindButton(rig.view->SettingsWidget(), button), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(FramesOf(rig.sim.Log(), uint8_t(function)).size() > framesBefore, 12000);
+    rig.top.reset();
+    rig.view = nullptr;
+    QTest::qWait(900);
+    QVERIFY(answerer.Seen().isEmpty());
 }
 
 QTEST_MAIN(TstGwrs)

@@ -14,6 +14,7 @@
 #include "families/qiv/TQivMeasTree.h"
 #include "families/qiv/TSettingsWidget.h"
 #include "settings/TSystemDefaults.h"
+#include "support/FocusedEditor.h"
 #include "support/MessageBoxAnswerer.h"
 
 using veskrig::RtuForm;
@@ -446,6 +447,11 @@ private slots:
     void resetThenCloseSavesFactoryBlock();
     void closeRoad();
     void closeWaitsForClockWrite();
+
+    void destroyedWithEditorOpen_data();
+    void destroyedWithEditorOpen();
+    void destroyedMidExchange_data();
+    void destroyedMidExchange();
 };
 
 void TstQiv::init()
@@ -1027,6 +1033,94 @@ void TstQiv::closeWaitsForClockWrite()
     QCOMPARE(rig.CountFrames(16, 1006), 1);
     for (const TMessageBoxAnswerer::TSeenBox& box : answerer.Seen())
         QVERIFY(box.text != QStringLiteral("Сохранить настройки?"));
+}
+
+void TstQiv::destroyedWithEditorOpen_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<bool>("inWindow");
+
+    QTest::newRow("device name") << 0x0501 << kStore3 << QStringLiteral("Наименование прибора") << false;
+    QTest::newRow("calibration") << 0x0501 << kStore3 << QStringLiteral("Режим автоматической калибровки датчика SCD")
+                                 << true;
+    QTest::newRow("record period") << 0x0401 << kStore2 << kPeriodRow << true;
+    QTest::newRow("upper threshold") << 0x040C << kAlarm2 << QStringLiteral("Верхний порог сигнализации") << false;
+    QTest::newRow("alarm duration") << 0x0505 << kAlarm3 << QStringLiteral("Длительность до нарушения") << true;
+    QTest::newRow("rtu address") << 0x0501 << kRtu << QStringLiteral("Сетевой адрес Modbus") << false;
+    QTest::newRow("time server") << 0x040C << kNtp << QStringLiteral("Имя сервера времени") << true;
+    QTest::newRow("wi-fi name") << 0x0504 << kWifi << QStringLiteral("Название сети для подключения Wi-Fi") << false;
+    QTest::newRow("broker port") << 0x0504 << kMqtt << QStringLiteral("Порт для подключения Mqtt") << true;
+}
+
+void TstQiv::destroyedWithEditorOpen()
+{
+    // The editor commits when the focus leaves it, which destroying the
+    // view brings about: that must happen while the blocks and the groups
+    // it writes through still exist.
+    QFETCH(int, type);
+    QFETCH(QString, group);
+    QFETCH(QString, row);
+    QFETCH(bool, inWindow);
+
+    TRig rig;
+    QVERIFY(rig.Start(TLink::Tcp, uint16_t(type)));
+    if (inWindow)
+        rig.OpenInWindow();
+    else
+        rig.Open();
+    rig.view->setCurrentIndex(1);
+    QVERIFY(rig.WaitForSettings());
+    QTreeWidget* tree = rig.SettingsTree();
+    QTreeWidgetItem* item = Row(tree, row, group);
+    QVERIFY(item);
+    const QModelIndex index = tree->indexFromItem(item, 1);
+    QVERIFY(OpenFocusedEditor(tree, index));
+    QList<bool> whole;
+    WatchCommits<TQiv::TMainWidget>(tree, index, rig.view, &whole);
+
+    rig.top.reset();
+    rig.view = nullptr;
+    QCOMPARE(whole, QList<bool>{true});
+}
+
+void TstQiv::destroyedMidExchange_data()
+{
+    QTest::addColumn<QString>("button"); // empty: the measurement poll
+    QTest::addColumn<int>("function");
+    QTest::addColumn<int>("reg");
+    QTest::newRow("poll") << QString() << 4 << 0;
+    QTest::newRow("read") << QStringLiteral("Читать") << 3 << 2000;
+    QTest::newRow("save") << QStringLiteral("Сохранить") << 16 << 2000;
+    QTest::newRow("clock") << QStringLiteral("Уст.время") << 16 << 1006;
+}
+
+void TstQiv::destroyedMidExchange()
+{
+    // The view goes while the worker still fills or sends a page's buffer:
+    // the exchange ends unseen, with no message and no write into freed
+    // memory.
+    QFETCH(QString, button);
+    QFETCH(int, function);
+    QFETCH(int, reg);
+
+    TRig rig;
+    QVERIFY(rig.Start(TLink::Tcp, 0x0401));
+    rig.OpenInWindow();
+    rig.view->setCurrentIndex(1);
+    QVERIFY(rig.WaitForSettings());
+    rig.sim.SetDelay(function, reg, 600);
+    const int framesBefore = rig.CountFrames(uint8_t(function), reg);
+
+    TMessageBoxAnswerer answerer(QMessageBox::No);
+    if (!button.isEmpty())
+        QTest::mouseClick(rig.Button(button), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.CountFrames(uint8_t(function), reg) > framesBefore, 8000);
+    rig.top.reset();
+    rig.view = nullptr;
+    QTest::qWait(900);
+    QVERIFY(answerer.Seen().isEmpty());
 }
 
 QTEST_MAIN(TstQiv)

@@ -4,6 +4,7 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QSpinBox>
 
+#include "support/FocusedEditor.h"
 #include "support/MessageBoxAnswerer.h"
 #include "families/VeskRig.h"
 #include "families/veskme/IsVeskEthernet.h"
@@ -58,6 +59,12 @@ private slots:
 
     void factoryValues_data();
     void factoryValues();
+
+    void destroyedWithEditorOpen_data();
+    void destroyedWithEditorOpen();
+
+    void destroyedMidTransfer_data();
+    void destroyedMidTransfer();
 };
 
 void TstVeskme::init()
@@ -426,6 +433,85 @@ void TstVeskme::factoryValues()
     const QByteArray expected = WithCrc32Trailer(factory);
     QCOMPARE(rig.sim.HoldingImage(2000, expected.size()).toHex(' '), expected.toHex(' '));
     QCOMPARE(rig.CountFrames(16), 1);
+}
+
+void TstVeskme::destroyedWithEditorOpen_data()
+{
+    QTest::addColumn<bool>("ethernet");
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<bool>("inWindow");
+
+    QTest::newRow("address, view alone") << false << QStringLiteral("Сетевой адрес Modbus") << false;
+    QTest::newRow("speed, in window") << false << QStringLiteral("Скорость ") << true;
+    QTest::newRow("ip address, view alone") << true << QStringLiteral("Сетевой IP-адрес") << false;
+    QTest::newRow("dhcp, in window") << true << QStringLiteral("Режим автоматического получения настроек") << true;
+    QTest::newRow("keep-alive, in window") << true << QStringLiteral("Время удержания соединения сервером, с")
+                                           << true;
+}
+
+void TstVeskme::destroyedWithEditorOpen()
+{
+    // The editor commits when the focus leaves it, which destroying the
+    // view brings about: that must happen while the blocks and the groups
+    // it writes through still exist.
+    QFETCH(bool, ethernet);
+    QFETCH(QString, row);
+    QFETCH(bool, inWindow);
+
+    TRig rig;
+    QVERIFY(rig.Start(TLink::Tcp, ethernet ? 0x0C02 : 0x0C01, ethernet));
+    if (inWindow) {
+        rig.OpenInWindow();
+    } else {
+        rig.Open();
+        rig.view->show();
+    }
+    rig.view->setCurrentIndex(1);
+    QVERIFY(rig.WaitForSettings());
+    QTreeWidget* tree = rig.SettingsTree();
+    QTreeWidgetItem* item = FindRow(tree, row);
+    QVERIFY(item);
+    const QModelIndex index = tree->indexFromItem(item, 1);
+    QVERIFY(OpenFocusedEditor(tree, index));
+    QList<bool> whole;
+    WatchCommits<TVeskme::TMainWidget>(tree, index, rig.view, &whole);
+
+    rig.top.reset();
+    rig.view = nullptr;
+    QCOMPARE(whole, QList<bool>{true});
+}
+
+void TstVeskme::destroyedMidTransfer_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("function");
+    QTest::newRow("read") << QStringLiteral("Читать") << 3;
+    QTest::newRow("save") << QStringLiteral("Сохранить") << 16;
+}
+
+void TstVeskme::destroyedMidTransfer()
+{
+    // The page goes while the worker still fills or sends its image: the
+    // exchange ends unseen, with no message and no write into freed memory.
+    QFETCH(QString, button);
+    QFETCH(int, function);
+
+    TRig rig;
+    QVERIFY(rig.Start(TLink::Tcp, 0x0C02, true));
+    rig.OpenInWindow();
+    rig.view->setCurrentIndex(1);
+    QVERIFY(rig.WaitForSettings());
+    rig.sim.SetDelay(function, 2000, 600);
+    const int framesBefore = rig.CountFrames(uint8_t(function));
+
+    TMessageBoxAnswerer answerer(QMessageBox::No);
+    QTest::mouseClick(rig.Button(button), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.CountFrames(uint8_t(function)), framesBefore + 1, 8000);
+    rig.top.reset();
+    rig.view = nullptr;
+    // The exchange ends after the delay; its completion finds no page.
+    QTest::qWait(900);
+    QVERIFY(answerer.Seen().isEmpty());
 }
 
 QTEST_MAIN(TstVeskme)

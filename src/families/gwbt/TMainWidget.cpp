@@ -68,14 +68,9 @@ TMainWidget::TMainWidget(ModbusClientBase* client, const char* deviceDescriptor,
 
 TMainWidget::~TMainWidget()
 {
-    // The pages and their views point into the blocks and the model names,
-    // members that are gone before QWidget deletes its children. An editor
-    // still open commits when it loses the focus: let it do so while all of
-    // them exist, then let the pages go first.
-    hide();
-    delete deviceslistWidget;
-    delete settingsWidget;
-    delete monitorWidget;
+    // The pages point into the blocks and the model names; they go while
+    // those exist.
+    DeletePages();
 }
 
 void TMainWidget::WriteFactoryValues()

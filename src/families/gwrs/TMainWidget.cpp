@@ -52,7 +52,11 @@ TMainWidget::TMainWidget(ModbusClientBase* client, const char* deviceDescriptor,
     StartFirstRead(settingsWidget);
 }
 
-TMainWidget::~TMainWidget() = default;
+TMainWidget::~TMainWidget()
+{
+    // The pages point into the blocks below; they go while those exist.
+    DeletePages();
+}
 
 void TMainWidget::SettingsUpdate(void*, uint32_t)
 {

@@ -27,7 +27,11 @@ TMainWidget::TMainWidget(ModbusClientBase* client, const char* deviceDescriptor,
     StartFirstRead(settingsWidget);
 }
 
-TMainWidget::~TMainWidget() = default;
+TMainWidget::~TMainWidget()
+{
+    // The pages point into the blocks below; they go while those exist.
+    DeletePages();
+}
 
 QList<ModbusClientBase::TRequest*> TMainWidget::Requests() const
 {
