@@ -174,6 +174,10 @@ QStringList ComboItems(const QComboBox* combo)
 }
 
 using S = TQivStoreSettingsItem;
+
+// How an editor is left without a new choice: Return, the focus moving
+// back to the tree, another row becoming current.
+enum TLeave { Return, FocusToTree, OtherRow };
 using V = TQivOneViolationSettingsItem;
 
 } // namespace
@@ -193,6 +197,8 @@ private slots:
     void storeChoice_data();
     void storeChoice();
     void calibrationUnknownIsNeverChosen();
+    void calibrationUnknownKept_data();
+    void calibrationUnknownKept();
     void storeNames_data();
     void storeNames();
     void recordPeriod();
@@ -420,12 +426,64 @@ void TestStoreAlarmGroups::calibrationUnknownIsNeverChosen()
     QTest::keyClick(combo, Qt::Key_End);
     QCOMPARE(combo->currentIndex(), 1);
 
-    // Committing the unknown state writes off, and the row says so.
+    // Committing the unknown state is no choice: the record keeps it.
     combo->setCurrentIndex(2);
     QVERIFY(CommitWithReturn(combo));
-    fields.scdCalibration = 0;
     QCOMPARE(ImageOf(record), fields.Image());
-    QCOMPARE(row->text(1), QStringLiteral("Выкл"));
+    QCOMPARE(row->text(1), QStringLiteral("Неизвестен"));
+}
+
+void TestStoreAlarmGroups::calibrationUnknownKept_data()
+{
+    QTest::addColumn<uint>("before");
+    QTest::addColumn<int>("leave");
+
+    QTest::newRow("2, return") << 2u << int(Return);
+    QTest::newRow("2, focus leaves") << 2u << int(FocusToTree);
+    QTest::newRow("2, other row") << 2u << int(OtherRow);
+    QTest::newRow("5, focus leaves") << 5u << int(FocusToTree);
+    QTest::newRow("0xFFFFFFFE, return") << 0xFFFFFFFEu << int(Return);
+    QTest::newRow("0xFFFFFFFE, other row") << 0xFFFFFFFEu << int(OtherRow);
+}
+
+void TestStoreAlarmGroups::calibrationUnknownKept()
+{
+    QFETCH(uint, before);
+    QFETCH(int, leave);
+
+    TStoreFields fields;
+    fields.scdCalibration = before;
+    TStoreSettings record;
+    LoadImage(record, fields.Image());
+    TTestTree tree;
+    tree.Add(new TQivStoreSettingsItem(&record, true, true, true, &tree));
+    ShowTree(tree);
+    tree.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&tree));
+    QTreeWidgetItem* row = tree.topLevelItem(0)->child(S::CalibrationRow);
+    QCOMPARE(row->text(1), QStringLiteral("Неизвестен"));
+
+    QPointer<QComboBox> combo = OpenEditor<QComboBox>(tree, row);
+    QVERIFY(combo);
+    QCOMPARE(combo->currentIndex(), 2);
+    QTRY_VERIFY(combo->hasFocus());
+    switch (leave) {
+    case Return:
+        QTest::keyClick(combo, Qt::Key_Return);
+        break;
+    case FocusToTree:
+        tree.setFocus();
+        break;
+    case OtherRow:
+        tree.setCurrentItem(tree.topLevelItem(0)->child(S::RecordPeriodRow), 1);
+        break;
+    }
+    QTRY_VERIFY(combo.isNull());
+
+    QCOMPARE(ImageOf(record), fields.Image());
+    QCOMPARE(row->text(1), QStringLiteral("Неизвестен"));
+    tree.Refresh();
+    QCOMPARE(row->text(1), QStringLiteral("Неизвестен"));
 }
 
 void TestStoreAlarmGroups::storeNames_data()

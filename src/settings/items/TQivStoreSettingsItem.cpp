@@ -181,9 +181,12 @@ bool TQivStoreSettingsItem::SetModelData(QWidget* editor, QAbstractItemModel* mo
             record->sensor = 1u << (item & 1);
             shown = sensorItems.at(item & 1);
         } else {
-            // An unknown state left as it was is written as off.
-            record->scdCalibration = uint32_t(item & 1);
-            shown = calibrationItems.at(int(record->scdCalibration));
+            // The editor opens on "unknown" when the instrument reports it,
+            // and the delegate commits as soon as the focus leaves: that is
+            // no choice, so the instrument's word stays as it was.
+            if (item != UnknownCalibrationItem)
+                record->scdCalibration = uint32_t(item & 1);
+            shown = calibrationItems.at(int(record->scdCalibration % 3u));
         }
         model->setData(index, shown, Qt::EditRole);
         return true;
