@@ -13,16 +13,10 @@ namespace {
 
 using TFamily = TFamilyViewFactory::TFamily;
 
-template<TFamily family>
-TFamilyViewFactory::TView Placeholder(ModbusClientBase* client, const char* deviceDescriptor, QWidget* parent)
-{
-    return TFamilyViewFactory::CreatePlaceholder(family, client, deviceDescriptor, parent);
-}
-
 constexpr size_t kFamilies = 5;
 
-// One creator per family, indexed by TFamily. A family whose view is built
-// gets TFamilyViewFactory::CreateView<ItsMainWidget> here.
+// One creator per family, indexed by TFamily; tests may swap one for a
+// lighter view (SetCreator).
 std::array<TFamilyViewFactory::TCreator, kFamilies>& Creators()
 {
     static std::array<TFamilyViewFactory::TCreator, kFamilies> creators = {
