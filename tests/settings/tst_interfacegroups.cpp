@@ -170,6 +170,8 @@ private slots:
     void wifiNameEditing_data();
     void wifiNameEditing();
     void wifiFullFieldReadWithinWidth();
+    void wifiTextEndsInsideField_data();
+    void wifiTextEndsInsideField();
     void btAddonTimeout();
     void wrongEditorClassIsRefused();
 };
@@ -732,6 +734,32 @@ void TestInterfaceGroups::wifiFullFieldReadWithinWidth()
     tree.Refresh();
     QCOMPARE(Row(tree, 0, 0)->text(1), QString(32, QLatin1Char('A')));
     QCOMPARE(Row(tree, 0, 1)->text(1).size(), 6);
+}
+
+void TestInterfaceGroups::wifiTextEndsInsideField_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::newRow("name") << 0;
+    QTest::newRow("password") << 1;
+}
+
+void TestInterfaceGroups::wifiTextEndsInsideField()
+{
+    // Whatever length an editor lets through, over a field full to its
+    // last byte: the text ends with a NUL inside its own field.
+    QFETCH(int, row);
+    const QByteArray full(32, 'Z');
+    TWifiSettings record;
+    LoadImage(record, full + full);
+    TTestTree tree;
+    auto* group = tree.Add(new TWifiSettingsItem(&record, &tree));
+    tree.Refresh();
+
+    QLineEdit edit;
+    edit.setText(QString(40, QLatin1Char('w')));
+    QVERIFY(group->SetModelData(&edit, tree.model(), tree.indexFromItem(Row(tree, 0, row), 1)));
+    const QByteArray stored = TextField(QByteArray(31, 'w'), 32);
+    QCOMPARE(ImageOf(record), row == 0 ? stored + full : full + stored);
 }
 
 void TestInterfaceGroups::btAddonTimeout()

@@ -493,17 +493,18 @@ void TestStoreAlarmGroups::storeNames_data()
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QByteArray>("field");
 
-    // The old fields are full, their last byte 'Z'; it stays whatever is typed.
+    // The old fields are full to their last byte ('Z', no NUL): whatever
+    // is typed, the field ends with a NUL inside it afterwards.
     const QString name63 = QString(63, QLatin1Char('n'));
-    const QByteArray z("Z");
+    const QByteArray nul(1, '\0');
     QTest::newRow("cyrillic") << int(S::DeviceNameRow) << "Цех №5 «Север»" << "Цех №5 «Север»"
-                              << TextField("\xD6\xE5\xF5\x20\xB9\x35\x20\xAB\xD1\xE5\xE2\xE5\xF0\xBB", 63) + z;
-    QTest::newRow("63 stored whole") << int(S::DeviceNameRow) << name63 << name63 + "Z" << QByteArray(63, 'n') + z;
-    QTest::newRow("64th refused") << int(S::ObjectNameRow) << name63 + "x" << name63 + "Z" << QByteArray(63, 'n') + z;
+                              << TextField("\xD6\xE5\xF5\x20\xB9\x35\x20\xAB\xD1\xE5\xE2\xE5\xF0\xBB", 64);
+    QTest::newRow("63 stored whole") << int(S::DeviceNameRow) << name63 << name63 << QByteArray(63, 'n') + nul;
+    QTest::newRow("64th refused") << int(S::ObjectNameRow) << name63 + "x" << name63 << QByteArray(63, 'n') + nul;
     QTest::newRow("object") << int(S::ObjectNameRow) << "Склад №2" << "Склад №2"
-                            << TextField("\xD1\xEA\xEB\xE0\xE4\x20\xB9\x32", 63) + z;
-    QTest::newRow("no cp1251 byte") << int(S::ObjectNameRow) << "ab\u00e9cd" << "ab" << TextField("ab", 63) + z;
-    QTest::newRow("emptied") << int(S::DeviceNameRow) << "" << "" << QByteArray(63, '\0') + z;
+                            << TextField("\xD1\xEA\xEB\xE0\xE4\x20\xB9\x32", 64);
+    QTest::newRow("no cp1251 byte") << int(S::ObjectNameRow) << "ab\u00e9cd" << "ab" << TextField("ab", 64);
+    QTest::newRow("emptied") << int(S::DeviceNameRow) << "" << "" << QByteArray(64, '\0');
 }
 
 void TestStoreAlarmGroups::storeNames()

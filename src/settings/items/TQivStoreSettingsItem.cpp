@@ -3,6 +3,7 @@
 #include "settings/Cp1251.h"
 #include "settings/editors/TSpinBox.h"
 #include "settings/items/GroupRows.h"
+#include "settings/items/StoreTerminatedText.h"
 #include "settings/records/TStoreSettings.h"
 
 #include <QComboBox>
@@ -21,14 +22,6 @@ static_assert(sizeof(TStoreSettings::deviceName) == sizeof(TStoreSettings::objec
 // "Неизвестен" is a state the instrument reports, never a choice.
 constexpr int UnknownCalibrationItem = 2;
 
-// The names are written over all but the field's last byte, which keeps
-// what the instrument had there.
-template <int N>
-QString StoreName(const QString& text, char (&field)[N])
-{
-    StoreCp1251Field(text, field, N - 1);
-    return Cp1251FieldToString(field);
-}
 
 } // namespace
 
@@ -150,8 +143,8 @@ bool TQivStoreSettingsItem::SetModelData(QWidget* editor, QAbstractItemModel* mo
         auto* edit = qobject_cast<QLineEdit*>(editor);
         if (!edit)
             return false;
-        const QString stored = index.row() == DeviceNameRow ? StoreName(edit->text(), record->deviceName)
-                                                            : StoreName(edit->text(), record->objectName);
+        const QString stored = index.row() == DeviceNameRow ? StoreTerminatedText(edit->text(), record->deviceName)
+                                                            : StoreTerminatedText(edit->text(), record->objectName);
         model->setData(index, stored, Qt::EditRole);
         return true;
     }

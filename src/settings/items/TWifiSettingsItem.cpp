@@ -1,6 +1,7 @@
 #include "settings/items/TWifiSettingsItem.h"
 
 #include "settings/items/GroupRows.h"
+#include "settings/items/StoreTerminatedText.h"
 #include "settings/Cp1251.h"
 #include "settings/records/TWifiSettings.h"
 
@@ -83,11 +84,11 @@ bool TWifiSettingsItem::SetModelData(QWidget* editor, QAbstractItemModel* model,
     switch (index.row()) {
     case SsidRow:
         model->setData(index, text, Qt::EditRole);
-        StoreCp1251Field(text, record->ssid);
+        StoreTerminatedText(text, record->ssid);
         return true;
     case PasswordRow:
         model->setData(index, MaskedText(text), Qt::EditRole);
-        StoreCp1251Field(text, record->password);
+        StoreTerminatedText(text, record->password);
         return true;
     default:
         return false;
