@@ -6,6 +6,7 @@
 
 #include <QtGui/QImage>
 #include <QtTest/QtTest>
+#include <QtWidgets/QVBoxLayout>
 
 class TestLabel : public QObject
 {
@@ -67,6 +68,46 @@ private slots:
         label.SetText(QStringLiteral("second"));
         QVERIFY(label.text().contains(QLatin1String(">second<")));
         QVERIFY(!label.text().contains(QLatin1String("first")));
+    }
+
+    // Info and error boxes sit in pages of fixed width: a text longer than
+    // the page wraps onto more lines instead of running past the edge.
+    void longTextWrapsInNarrowPage_data()
+    {
+        QTest::addColumn<int>("labeltype");
+        QTest::addColumn<QString>("iconPath");
+        QTest::newRow("info") << int(TLabel::Info) << QStringLiteral(":/qrc/icons/info.png");
+        QTest::newRow("error") << int(TLabel::Error) << QStringLiteral(":/qrc/icons/alert.png");
+    }
+
+    void longTextWrapsInNarrowPage()
+    {
+        QFETCH(int, labeltype);
+        QFETCH(QString, iconPath);
+        const QString text = QStringLiteral(
+            "Прибор не ответил на запрос чтения настроек за отведённое время, проверьте подключение "
+            "кабеля, скорость обмена и сетевой адрес прибора");
+        const int pageWidth = 320;
+
+        QWidget page;
+        page.setFixedWidth(pageWidth);
+        auto* layout = new QVBoxLayout(&page);
+        auto* label = new TLabel(text, labeltype, iconPath, &page);
+        layout->addWidget(label);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+
+        // The label asks for no more width than the page has...
+        QVERIFY2(label->minimumSizeHint().width() <= pageWidth,
+                 qPrintable(QStringLiteral("needs %1 px").arg(label->minimumSizeHint().width())));
+        QVERIFY(label->width() <= pageWidth);
+        // ...takes more lines at that width than in a wide page...
+        const int oneLine = label->heightForWidth(4000);
+        const int wrapped = label->heightForWidth(label->width());
+        QVERIFY2(wrapped > oneLine, qPrintable(QStringLiteral("%1 px wrapped, %2 px on one line")
+                                                   .arg(wrapped).arg(oneLine)));
+        // ...and is given the height those lines need.
+        QVERIFY(label->height() >= wrapped);
     }
 
     // The picture named in the markup is drawn from the resources.
