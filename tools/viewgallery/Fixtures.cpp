@@ -149,8 +149,11 @@ void LoadQiv(TInstrumentSimulator& sim, uint16_t type)
     sim.SetInputImage(0, meas);
     sim.SetInputImage(80, LeUint32(0xFFFFFFFFu) + LeUint32(0x10001) + LeUint32(1) + LeUint32(0xFFFFFFFFu));
     constexpr uint32_t kOnline = (511u << 2) | (2u << 11) | (127u << 17);
-    sim.SetHoldingImage(1900, LeUint32(1) + LeUint32(kOnline) + LeUint32(0) + LeUint32(0)
-                                  + Field("A4:CF:12:34:56:78", 40));
+    // Wi-Fi models report their MAC address, LTE ones the IMEI and the ICCID.
+    const QByteArray texts = variant == TQivVariantImg::Lte
+                                 ? Field("356938035643809", 16) + Field("8970199170733546123", 24)
+                                 : Field("A4:CF:12:34:56:78", 40);
+    sim.SetHoldingImage(1900, LeUint32(1) + LeUint32(kOnline) + LeUint32(0) + LeUint32(0) + texts);
 }
 
 // ---- Bluetooth gateway --------------------------------------------------
@@ -365,7 +368,7 @@ QList<TScenario> Scenarios()
         {QStringLiteral("gwbt-0811-rs485"), 0x0811, 0x1023, &LoadGwbt},
         {QStringLiteral("gwbt-0812-ethernet"), 0x0812, 0x1023, &LoadGwbt},
         {QStringLiteral("gwbt-0818-lte"), 0x0818, 0x1023, &LoadGwbt},
-        {QStringLiteral("gwrs-0802"), 0x0802, 0x1002, &LoadGwrs},
-        {QStringLiteral("gwrs-0842-cloud"), 0x0842, 0x1002, &LoadGwrs},
+        {QStringLiteral("gwrs-0803"), 0x0803, 0x1002, &LoadGwrs},
+        {QStringLiteral("gwrs-0843-cloud"), 0x0843, 0x1002, &LoadGwrs},
     };
 }

@@ -161,7 +161,8 @@ void Show(const TScenario& scenario, const QString& outDir)
         window->show();
         Say(QStringLiteral("  window \"%1\" %2x%3").arg(window->windowTitle()).arg(window->width())
                 .arg(window->height()));
-        Settle(2500);
+        // Monitors take their first reading a few seconds after opening.
+        Settle(6500);
         auto* tabs = qobject_cast<QTabWidget*>(view.widget);
         const int count = tabs ? tabs->count() : 1;
         for (int tab = 0; tab < count; ++tab) {
@@ -181,6 +182,8 @@ void Show(const TScenario& scenario, const QString& outDir)
             Grab(window.get(), stem + QStringLiteral(".png"));
             // The whole page, as if the screen were tall enough.
             const QSize normal = window->size();
+            for (QTreeView* tree : page->findChildren<QTreeView*>())
+                tree->expandAll();
             window->resize(normal.width(), qMax(normal.height(), 2000));
             Settle(300);
             Grab(window.get(), stem + QStringLiteral("-tall.png"));
