@@ -5,6 +5,7 @@
 #include "support/InstrumentSimulator.h"
 #include "support/MemoryImage.h"
 #include "support/ResultTexts.h"
+#include "support/RunRequest.h"
 #include "support/ScriptedPeer.h"
 
 #include "modbus/ModbusClientSerial.h"
@@ -19,14 +20,6 @@ using TRequest = ModbusClientBase::TRequest;
 namespace {
 
 constexpr int kWait = 30000;
-
-QByteArray Pattern(int size, int seed)
-{
-    QByteArray bytes(size, '\0');
-    for (int i = 0; i < size; ++i)
-        bytes[i] = static_cast<char>((i * 11 + seed + (i >> 8) * 5) & 0xFF);
-    return bytes;
-}
 
 std::unique_ptr<ModbusClientSerial> MakeClient(const QString& port, int timeoutMs = 1000)
 {
@@ -137,21 +130,17 @@ void TestRtuClient::readsImage()
     QFETCH(int, bytesPerRequest);
     QFETCH(int, exchanges);
 
-    const QByteArray image = WithCrc32Trailer(Pattern(size - 4, function * 3 + firstRegister));
+    const QByteArray image = WithCrc32Trailer(FillPattern(size - 4, function * 3 + firstRegister));
     if (function == 3)
         sim.SetHoldingImage(firstRegister, image);
     else
         sim.SetInputImage(firstRegister, image);
 
     auto client = MakeClient(sim.RtuPortName());
-    TCallbackRecorder recorder;
-    recorder.Attach(client.get());
     QByteArray buffer(size, '\xEE');
     TRequest request(buffer.data(), size, uint8_t(function), uint16_t(firstRegister), uint16_t(size / 2), 1);
     request.bytesPerRequest = uint32_t(bytesPerRequest);
-    client->AddRequest(&request);
-    QVERIFY(recorder.WaitFor(&request, kWait));
-    QCOMPARE(recorder.CodeFor(&request), 0u);
+    QCOMPARE(RunRequest(client.get(), &request, kWait), 0u);
     QCOMPARE(buffer, image);
 
     const QList<TLoggedFrame> log = sim.Log();
@@ -170,16 +159,12 @@ void TestRtuClient::readsImage()
 void TestRtuClient::writesImageInChunks()
 {
     sim.SetHoldingImage(2000, QByteArray(2208, '\0'));
-    const QByteArray image = WithCrc32Trailer(Pattern(2196, 29));
+    const QByteArray image = WithCrc32Trailer(FillPattern(2196, 29));
     QByteArray buffer = image;
     auto client = MakeClient(sim.RtuPortName());
-    TCallbackRecorder recorder;
-    recorder.Attach(client.get());
     TRequest request(buffer.data(), 2200, 16, 2000, 1100, 3);
     request.bytesPerRequest = 224;
-    client->AddRequest(&request);
-    QVERIFY(recorder.WaitFor(&request, kWait));
-    QCOMPARE(recorder.CodeFor(&request), 0u);
+    QCOMPARE(RunRequest(client.get(), &request, kWait), 0u);
 
     const QList<TLoggedFrame> log = sim.Log();
     QCOMPARE(log.size(), 10);
@@ -209,13 +194,9 @@ void TestRtuClient::exceptionAnswers()
     QFETCH(uint32_t, expected);
     sim.SetException(4, 80, exception);
     auto client = MakeClient(sim.RtuPortName());
-    TCallbackRecorder recorder;
-    recorder.Attach(client.get());
     QByteArray buffer(16, '\x66');
     TRequest request(buffer.data(), 16, 4, 80, 8, 1);
-    client->AddRequest(&request);
-    QVERIFY(recorder.WaitFor(&request, kWait));
-    QCOMPARE(recorder.CodeFor(&request), expected);
+    QCOMPARE(RunRequest(client.get(), &request, kWait), expected);
     QCOMPARE(ModbusClientBase::ErrorText(expected), ExpectedResultText(expected));
     QCOMPARE(buffer, QByteArray(16, '\x66'));
     QCOMPARE(sim.Log().size(), 1);
@@ -247,7 +228,7 @@ void TestRtuClient::scriptedAnswers()
     QFETCH(EAnswer, answer);
     QFETCH(uint32_t, expected);
 
-    const QByteArray image = Pattern(12, 50);
+    const QByteArray image = FillPattern(12, 50);
     const QByteArray wire = TestFrames::ImageToWire(image);
     TScriptedSerialPeer peer;
     QVERIFY(peer.Start());
@@ -289,13 +270,9 @@ void TestRtuClient::scriptedAnswers()
     });
 
     auto client = MakeClient(peer.PortName(), 400);
-    TCallbackRecorder recorder;
-    recorder.Attach(client.get());
     QByteArray buffer(12, '\x22');
     TRequest request(buffer.data(), 12, 3, 0, 6, 1);
-    client->AddRequest(&request);
-    QVERIFY(recorder.WaitFor(&request, kWait));
-    QCOMPARE(recorder.CodeFor(&request), expected);
+    QCOMPARE(RunRequest(client.get(), &request, kWait), expected);
     QCOMPARE(ModbusClientBase::ErrorText(expected), ExpectedResultText(expected));
     QCOMPARE(buffer, expected == 0 ? image : QByteArray(12, '\x22'));
     QCOMPARE(peer.Requests(), QList<QByteArray>{QByteArray::fromHex("F70300000006D15E")});
@@ -304,7 +281,7 @@ void TestRtuClient::scriptedAnswers()
 // A corrupted answer is asked for again at once; the second, good one lands.
 void TestRtuClient::badCrcIsRetried()
 {
-    const QByteArray image = Pattern(12, 60);
+    const QByteArray image = FillPattern(12, 60);
     TScriptedSerialPeer peer;
     QVERIFY(peer.Start());
     int answered = 0;
@@ -315,13 +292,9 @@ void TestRtuClient::badCrcIsRetried()
         return TScriptedAnswer::Whole(frame);
     });
     auto client = MakeClient(peer.PortName(), 400);
-    TCallbackRecorder recorder;
-    recorder.Attach(client.get());
     QByteArray buffer(12, '\0');
     TRequest request(buffer.data(), 12, 3, 0, 6, 3);
-    client->AddRequest(&request);
-    QVERIFY(recorder.WaitFor(&request, kWait));
-    QCOMPARE(recorder.CodeFor(&request), 0u);
+    QCOMPARE(RunRequest(client.get(), &request, kWait), 0u);
     QCOMPARE(buffer, image);
     QCOMPARE(peer.Requests().size(), 2);
 }
@@ -330,8 +303,8 @@ void TestRtuClient::badCrcIsRetried()
 // answer to the next one.
 void TestRtuClient::lateAnswerIsNotTakenForTheNext()
 {
-    const QByteArray stale = Pattern(12, 70);
-    const QByteArray fresh = Pattern(12, 71);
+    const QByteArray stale = FillPattern(12, 70);
+    const QByteArray fresh = FillPattern(12, 71);
     TScriptedSerialPeer peer;
     QVERIFY(peer.Start());
     int answered = 0;
@@ -342,20 +315,14 @@ void TestRtuClient::lateAnswerIsNotTakenForTheNext()
             TestFrames::WithRtuCrc(QByteArray(1, '\xF7') + TestFrames::ReadPdu(3, TestFrames::ImageToWire(image))), delay);
     });
     auto client = MakeClient(peer.PortName(), 250);
-    TCallbackRecorder recorder;
-    recorder.Attach(client.get());
     QByteArray first(12, '\0');
     TRequest late(first.data(), 12, 3, 0, 6, 1);
-    client->AddRequest(&late);
-    QVERIFY(recorder.WaitFor(&late, kWait));
-    QCOMPARE(recorder.CodeFor(&late), 23u);
+    QCOMPARE(RunRequest(client.get(), &late, kWait), 23u);
     QTest::qWait(500);   // the late answer has been written by now
 
     QByteArray second(12, '\0');
     TRequest next(second.data(), 12, 3, 0, 6, 1);
-    client->AddRequest(&next);
-    QVERIFY(recorder.WaitFor(&next, kWait));
-    QCOMPARE(recorder.CodeFor(&next), 0u);
+    QCOMPARE(RunRequest(client.get(), &next, kWait), 0u);
     QCOMPARE(second, fresh);
     QCOMPARE(first, QByteArray(12, '\0'));
 }
@@ -363,15 +330,11 @@ void TestRtuClient::lateAnswerIsNotTakenForTheNext()
 void TestRtuClient::missingPort()
 {
     auto client = MakeClient(QDir::tempPath() + QStringLiteral("/no-such-port"));
-    TCallbackRecorder recorder;
-    recorder.Attach(client.get());
     QByteArray buffer(12, '\x77');
     TRequest request(buffer.data(), 12, 3, 0, 6, 3);
     QElapsedTimer elapsed;
     elapsed.start();
-    client->AddRequest(&request);
-    QVERIFY(recorder.WaitFor(&request, kWait));
-    QCOMPARE(recorder.CodeFor(&request), 24u);
+    QCOMPARE(RunRequest(client.get(), &request, kWait), 24u);
     QCOMPARE(ModbusClientBase::ErrorText(24), ExpectedResultText(24));
     QCOMPARE(buffer, QByteArray(12, '\x77'));
     QVERIFY2(elapsed.elapsed() < 900, "a port that does not open is not waited for");
@@ -381,15 +344,11 @@ void TestRtuClient::silentInstrumentTimesOut()
 {
     sim.SetSilent(3, 0);
     auto client = MakeClient(sim.RtuPortName(), 300);
-    TCallbackRecorder recorder;
-    recorder.Attach(client.get());
     QByteArray buffer(12, '\x44');
     TRequest request(buffer.data(), 12, 3, 0, 6, 1);
     QElapsedTimer elapsed;
     elapsed.start();
-    client->AddRequest(&request);
-    QVERIFY(recorder.WaitFor(&request, kWait));
-    QCOMPARE(recorder.CodeFor(&request), 23u);
+    QCOMPARE(RunRequest(client.get(), &request, kWait), 23u);
     QVERIFY(elapsed.elapsed() >= 250);
     QCOMPARE(sim.Log().size(), 1);
     QCOMPARE(buffer, QByteArray(12, '\x44'));
@@ -398,19 +357,15 @@ void TestRtuClient::silentInstrumentTimesOut()
 // Chunk 3 fails twice and then succeeds; chunk 4 gets fresh attempts.
 void TestRtuClient::retriesPerChunk()
 {
-    const QByteArray image = WithCrc32Trailer(Pattern(892, 80));
+    const QByteArray image = WithCrc32Trailer(FillPattern(892, 80));
     sim.SetHoldingImage(2000, image);
     sim.SetException(3, 2224, 6, 2);
     sim.SetException(3, 2336, 5, 2);
     auto client = MakeClient(sim.RtuPortName());
-    TCallbackRecorder recorder;
-    recorder.Attach(client.get());
     QByteArray buffer(896, '\0');
     TRequest request(buffer.data(), 896, 3, 2000, 448, 3);
     request.bytesPerRequest = 224;
-    client->AddRequest(&request);
-    QVERIFY(recorder.WaitFor(&request, kWait));
-    QCOMPARE(recorder.CodeFor(&request), 0u);
+    QCOMPARE(RunRequest(client.get(), &request, kWait), 0u);
     QCOMPARE(buffer, image);
     QList<int> registers;
     for (const TLoggedFrame& frame : sim.Log())
@@ -420,7 +375,7 @@ void TestRtuClient::retriesPerChunk()
 
 void TestRtuClient::requestKeepsTargetCapturedWhenQueued()
 {
-    const QByteArray image = Pattern(12, 90);
+    const QByteArray image = FillPattern(12, 90);
     sim.SetHoldingImage(0, image);
     auto client = MakeClient(sim.RtuPortName());
     TCallbackRecorder recorder;
@@ -443,7 +398,7 @@ void TestRtuClient::requestKeepsTargetCapturedWhenQueued()
 
 void TestRtuClient::shutdownWhileBusy()
 {
-    const QByteArray image = Pattern(12, 95);
+    const QByteArray image = FillPattern(12, 95);
     sim.SetHoldingImage(0, image);
     sim.SetDelay(3, 0, 200);
     auto client = MakeClient(sim.RtuPortName());

@@ -5,6 +5,7 @@
 #include "support/InstrumentSimulator.h"
 #include "support/MemoryImage.h"
 #include "support/ResultTexts.h"
+#include "support/RunRequest.h"
 #include "support/ScriptedPeer.h"
 
 #include "modbus/ModbusClientTcpip.h"
@@ -20,14 +21,6 @@ using TRequest = ModbusClientBase::TRequest;
 namespace {
 
 constexpr int kWait = 20000;
-
-QByteArray Pattern(int size, int seed)
-{
-    QByteArray bytes(size, '\0');
-    for (int i = 0; i < size; ++i)
-        bytes[i] = static_cast<char>((i * 7 + seed + (i >> 8) * 13) & 0xFF);
-    return bytes;
-}
 
 std::unique_ptr<ModbusClientTcpip> MakeClient(uint16_t port, int timeoutMs = 3000)
 {
@@ -146,7 +139,7 @@ void TestTcpClient::readsImage()
     QFETCH(int, bytesPerRequest);
     QFETCH(QList<int>, chunkCounts);
 
-    const QByteArray image = WithCrc32Trailer(Pattern(size - 4, firstRegister + function));
+    const QByteArray image = WithCrc32Trailer(FillPattern(size - 4, firstRegister + function));
     if (function == 3)
         sim.SetHoldingImage(firstRegister, image);
     else
@@ -159,14 +152,10 @@ void TestTcpClient::readsImage()
         sim.SetInputImage(firstRegister + size / 2, fence);
 
     auto client = MakeClient(sim.TcpPort());
-    TCallbackRecorder recorder;
-    recorder.Attach(client.get());
     QByteArray buffer(size + 8, '\xEE');
     TRequest request(buffer.data(), size, uint8_t(function), uint16_t(firstRegister), uint16_t(size / 2), 1);
     request.bytesPerRequest = uint32_t(bytesPerRequest);
-    client->AddRequest(&request);
-    QVERIFY(recorder.WaitFor(&request, kWait));
-    QCOMPARE(recorder.CodeFor(&request), 0u);
+    QCOMPARE(RunRequest(client.get(), &request, kWait), 0u);
     QCOMPARE(buffer.left(size), image);
     QCOMPARE(buffer.mid(size), QByteArray(8, '\xEE'));
 
@@ -190,18 +179,14 @@ void TestTcpClient::readsImage()
 void TestTcpClient::writesImageInChunks()
 {
     sim.SetHoldingImage(2000, QByteArray(2200 + 8, '\0'));
-    const QByteArray image = WithCrc32Trailer(Pattern(2196, 91));
+    const QByteArray image = WithCrc32Trailer(FillPattern(2196, 91));
     QByteArray buffer = image;
 
     auto client = MakeClient(sim.TcpPort());
-    TCallbackRecorder recorder;
-    recorder.Attach(client.get());
     const int connectionsBefore = sim.AcceptedConnections();
     TRequest request(buffer.data(), 2200, 16, 2000, 1100, 3);
     request.bytesPerRequest = 224;
-    client->AddRequest(&request);
-    QVERIFY(recorder.WaitFor(&request, kWait));
-    QCOMPARE(recorder.CodeFor(&request), 0u);
+    QCOMPARE(RunRequest(client.get(), &request, kWait), 0u);
     QCOMPARE(buffer, image);   // a write leaves the owner's buffer alone
 
     const QList<TLoggedFrame> log = sim.Log();
@@ -232,12 +217,8 @@ void TestTcpClient::discreteInputWithoutBuffer()
     QFETCH(bool, on);
     sim.SetDiscreteInputs(40, {on, !on, true});
     auto client = MakeClient(sim.TcpPort());
-    TCallbackRecorder recorder;
-    recorder.Attach(client.get());
     TRequest request(nullptr, 1, 2, 40, 1, 1);
-    client->AddRequest(&request);
-    QVERIFY(recorder.WaitFor(&request, kWait));
-    QCOMPARE(recorder.CodeFor(&request), 0u);
+    QCOMPARE(RunRequest(client.get(), &request, kWait), 0u);
     QCOMPARE(request.ResponseByte(0), uint8_t(on ? 1 : 0));
     QCOMPARE(sim.Log().size(), 1);
     QCOMPARE(int(sim.Log()[0].Count()), 1);
@@ -259,17 +240,13 @@ void TestTcpClient::exceptionAnswers()
 {
     QFETCH(int, exception);
     QFETCH(uint32_t, expected);
-    sim.SetHoldingImage(1900, Pattern(56, 3));
+    sim.SetHoldingImage(1900, FillPattern(56, 3));
     sim.SetException(3, 1900, exception);
 
     auto client = MakeClient(sim.TcpPort());
-    TCallbackRecorder recorder;
-    recorder.Attach(client.get());
     QByteArray buffer(56, '\x11');
     TRequest request(buffer.data(), 56, 3, 1900, 28, 1);
-    client->AddRequest(&request);
-    QVERIFY(recorder.WaitFor(&request, kWait));
-    QCOMPARE(recorder.CodeFor(&request), expected);
+    QCOMPARE(RunRequest(client.get(), &request, kWait), expected);
     QCOMPARE(ModbusClientBase::ErrorText(expected), ExpectedResultText(expected));
     QCOMPARE(buffer, QByteArray(56, '\x11'));
     QCOMPARE(sim.Log().size(), 1);
@@ -302,7 +279,7 @@ void TestTcpClient::scriptedAnswers()
     QFETCH(EAnswer, answer);
     QFETCH(uint32_t, expected);
 
-    const QByteArray image = Pattern(12, 40);
+    const QByteArray image = FillPattern(12, 40);
     const QByteArray wire = TestFrames::ImageToWire(image);
     TScriptedTcpPeer peer;
     QVERIFY(peer.Start());
@@ -346,13 +323,9 @@ void TestTcpClient::scriptedAnswers()
     });
 
     auto client = MakeClient(peer.Port(), 600);
-    TCallbackRecorder recorder;
-    recorder.Attach(client.get());
     QByteArray buffer(12, '\x22');
     TRequest request(buffer.data(), 12, 3, 0, 6, 1);
-    client->AddRequest(&request);
-    QVERIFY(recorder.WaitFor(&request, kWait));
-    QCOMPARE(recorder.CodeFor(&request), expected);
+    QCOMPARE(RunRequest(client.get(), &request, kWait), expected);
     QCOMPARE(ModbusClientBase::ErrorText(expected), ExpectedResultText(expected));
     QCOMPARE(buffer, expected == 0 ? image : QByteArray(12, '\x22'));
     QCOMPARE(peer.Requests().size(), 1);
@@ -396,13 +369,9 @@ void TestTcpClient::refusedConnection()
         closedPort = probe.serverPort();
     }
     auto client = MakeClient(closedPort, 2000);
-    TCallbackRecorder recorder;
-    recorder.Attach(client.get());
     QByteArray buffer(12, '\x33');
     TRequest request(buffer.data(), 12, 3, 0, 6, 3);
-    client->AddRequest(&request);
-    QVERIFY(recorder.WaitFor(&request, kWait));
-    QCOMPARE(recorder.CodeFor(&request), 20u);
+    QCOMPARE(RunRequest(client.get(), &request, kWait), 20u);
     QCOMPARE(ModbusClientBase::ErrorText(20), ExpectedResultText(20));
     QCOMPARE(buffer, QByteArray(12, '\x33'));
 }
@@ -413,15 +382,11 @@ void TestTcpClient::silentInstrumentTimesOut()
 {
     sim.SetSilent(3, 0);
     auto client = MakeClient(sim.TcpPort(), 300);
-    TCallbackRecorder recorder;
-    recorder.Attach(client.get());
     QByteArray buffer(12, '\x44');
     TRequest request(buffer.data(), 12, 3, 0, 6, 2);
     QElapsedTimer elapsed;
     elapsed.start();
-    client->AddRequest(&request);
-    QVERIFY(recorder.WaitFor(&request, kWait));
-    QCOMPARE(recorder.CodeFor(&request), 23u);
+    QCOMPARE(RunRequest(client.get(), &request, kWait), 23u);
     QVERIFY2(elapsed.elapsed() >= 2 * 300 - 50, qPrintable(QString::number(elapsed.elapsed())));
     QCOMPARE(sim.Log().size(), 2);   // two attempts
     QCOMPARE(buffer, QByteArray(12, '\x44'));
@@ -453,7 +418,7 @@ void TestTcpClient::retriesPerChunk()
     QFETCH(uint32_t, expected);
     QFETCH(int, frames);
 
-    const QByteArray image = WithCrc32Trailer(Pattern(2196, 17));
+    const QByteArray image = WithCrc32Trailer(FillPattern(2196, 17));
     sim.SetHoldingImage(2000, image);
     if (silent)
         sim.SetSilent(3, 2112, true, failures);
@@ -462,14 +427,10 @@ void TestTcpClient::retriesPerChunk()
     sim.SetException(3, 2000 + 112 * 3, 4, 0);   // a spent fault on chunk 4 changes nothing
 
     auto client = MakeClient(sim.TcpPort(), 400);
-    TCallbackRecorder recorder;
-    recorder.Attach(client.get());
     QByteArray buffer(2200, '\x55');
     TRequest request(buffer.data(), 2200, 3, 2000, 1100, attempts);
     request.bytesPerRequest = 224;
-    client->AddRequest(&request);
-    QVERIFY(recorder.WaitFor(&request, kWait));
-    QCOMPARE(recorder.CodeFor(&request), expected);
+    QCOMPARE(RunRequest(client.get(), &request, kWait), expected);
 
     const QList<TLoggedFrame> log = sim.Log();
     QCOMPARE(log.size(), frames);
@@ -489,7 +450,7 @@ void TestTcpClient::retriesPerChunk()
 // connection) do not redirect the queued request.
 void TestTcpClient::requestKeepsTargetCapturedWhenQueued()
 {
-    const QByteArray image = Pattern(12, 77);
+    const QByteArray image = FillPattern(12, 77);
     sim.SetHoldingImage(0, image);
     sim.SetDelay(3, 0, 300, 1);
     auto client = MakeClient(sim.TcpPort());
@@ -517,8 +478,8 @@ void TestTcpClient::requestKeepsTargetCapturedWhenQueued()
 // connects, in the order the requests were performed.
 void TestTcpClient::twoReceiversOnOneClient()
 {
-    sim.SetHoldingImage(0, Pattern(12, 1));
-    sim.SetInputImage(100, Pattern(12, 2));
+    sim.SetHoldingImage(0, FillPattern(12, 1));
+    sim.SetInputImage(100, FillPattern(12, 2));
     auto client = MakeClient(sim.TcpPort());
     TCallbackRecorder first;
     TCallbackRecorder second;
@@ -537,14 +498,14 @@ void TestTcpClient::twoReceiversOnOneClient()
     const QList<TCallbackRecorder::TEntry> expected{{0u, &a}, {0u, &b}};
     QCOMPARE(first.Entries(), expected);
     QCOMPARE(second.Entries(), expected);
-    QCOMPARE(bufferA, Pattern(12, 1));
-    QCOMPARE(bufferB, Pattern(12, 2));
+    QCOMPARE(bufferA, FillPattern(12, 1));
+    QCOMPARE(bufferB, FillPattern(12, 2));
 }
 
 // A withdrawn request is never performed; the running one is not cut short.
 void TestTcpClient::withdrawnRequestIsNeverSent()
 {
-    sim.SetHoldingImage(0, Pattern(12, 5));
+    sim.SetHoldingImage(0, FillPattern(12, 5));
     sim.SetDelay(3, 0, 400);
     auto client = MakeClient(sim.TcpPort());
     TCallbackRecorder recorder;
@@ -555,7 +516,7 @@ void TestTcpClient::withdrawnRequestIsNeverSent()
     TRequest running(bufferA.data(), 12, 3, 0, 6, 1);
     TRequest withdrawn(bufferB.data(), 12, 3, 200, 6, 1);
     TRequest kept(bufferC.data(), 12, 3, 300, 6, 1);
-    sim.SetHoldingImage(300, Pattern(12, 6));
+    sim.SetHoldingImage(300, FillPattern(12, 6));
 
     client->AddRequest(&running);
     QVERIFY(sim.WaitForFrames(1, kWait));
@@ -574,9 +535,9 @@ void TestTcpClient::withdrawnRequestIsNeverSent()
     QCOMPARE(recorder.CodeFor(&running), 0u);
     QCOMPARE(recorder.CountFor(&running), 1);
     QCOMPARE(recorder.CountFor(&withdrawn), 0);
-    QCOMPARE(bufferA, Pattern(12, 5));
+    QCOMPARE(bufferA, FillPattern(12, 5));
     QCOMPARE(bufferB, QByteArray(12, '\0'));
-    QCOMPARE(bufferC, Pattern(12, 6));
+    QCOMPARE(bufferC, FillPattern(12, 6));
     QVERIFY(!client->IsBusy(&running));
     QVERIFY(!client->IsBusy(&kept));
     const QList<TLoggedFrame> log = sim.Log();
@@ -588,7 +549,7 @@ void TestTcpClient::withdrawnRequestIsNeverSent()
 // worker and takes nothing more.
 void TestTcpClient::shutdownWhileBusy()
 {
-    sim.SetHoldingImage(0, Pattern(12, 8));
+    sim.SetHoldingImage(0, FillPattern(12, 8));
     sim.SetDelay(3, 0, 300);
     auto client = MakeClient(sim.TcpPort());
     TCallbackRecorder recorder;
@@ -603,7 +564,7 @@ void TestTcpClient::shutdownWhileBusy()
     QVERIFY(sim.WaitForFrames(1, kWait));
     client->Shutdown();
     // The running exchange completed before Shutdown returned.
-    QCOMPARE(bufferA, Pattern(12, 8));
+    QCOMPARE(bufferA, FillPattern(12, 8));
     QVERIFY(!client->IsBusy(&running));
     QVERIFY(!client->IsBusy(&queued));
     client->AddRequest(&queued);
@@ -618,7 +579,7 @@ void TestTcpClient::shutdownWhileBusy()
 // nothing under the worker.
 void TestTcpClient::destroyWhileBusy()
 {
-    sim.SetHoldingImage(2000, Pattern(2200, 9));
+    sim.SetHoldingImage(2000, FillPattern(2200, 9));
     sim.SetDelay(3, 2112, 200);
     auto client = MakeClient(sim.TcpPort());
     QByteArray buffer(2200, '\0');
@@ -631,7 +592,7 @@ void TestTcpClient::destroyWhileBusy()
     QVERIFY(frames >= 2);
     QTest::qWait(100);
     QCOMPARE(sim.Log().size(), frames);   // nothing after destruction
-    QCOMPARE(buffer.left(448), Pattern(2200, 9).left(448));
+    QCOMPARE(buffer.left(448), FillPattern(2200, 9).left(448));
 }
 
 QTEST_GUILESS_MAIN(TestTcpClient)

@@ -80,3 +80,11 @@ uint32_t ReadLeUint32(const QByteArray& image, int offset)
         v = (v << 8) | static_cast<uint8_t>(image.at(offset + i));
     return v;
 }
+
+QByteArray FillPattern(int size, int seed)
+{
+    QByteArray bytes(size, '\0');
+    for (int i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>((i * 7 + seed + (i >> 8) * 13) & 0xFF);
+    return bytes;
+}

@@ -36,3 +36,8 @@ QByteArray WithCrc32Trailer(QByteArray imageWithoutTrailer);
 // A native little-endian 32-bit value as 4 image bytes, and back.
 QByteArray LeUint32(uint32_t value);
 uint32_t ReadLeUint32(const QByteArray& image, int offset);
+
+// A fill that repeats neither within a 256-byte page nor from one page to
+// the next, so that a byte read from or written to the wrong place shows;
+// different seeds give different images.
+QByteArray FillPattern(int size, int seed);
