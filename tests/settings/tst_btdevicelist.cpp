@@ -23,6 +23,7 @@
 #include "settings/records/TBtDevicesList.h"
 #include "support/MemoryImage.h"
 #include "support/MessageBoxAnswerer.h"
+#include "support/TreeEditing.h"
 #include "widgets/TButton.h"
 
 Q_DECLARE_METATYPE(QMessageBox::StandardButton)
@@ -42,18 +43,11 @@ QByteArray Le16(uint16_t v)
     return Bytes({v & 0xFF, v >> 8});
 }
 
-QByteArray Field(const QByteArray& text, int width)
-{
-    QByteArray field = text.left(width);
-    field.append(QByteArray(width - field.size(), '\0'));
-    return field;
-}
-
 // One sensor record as it lies in memory after a read.
 QByteArray DeviceImage(const QByteArray& mac, const QByteArray& name, uint16_t zone, uint16_t connection,
                        uint32_t serial)
 {
-    return mac + Field(name, 22) + Le16(zone) + Le16(connection) + LeUint32(serial);
+    return mac + TextField(name, 22) + Le16(zone) + Le16(connection) + LeUint32(serial);
 }
 
 const QByteArray NoMac = QByteArray(6, '\0');
@@ -68,14 +62,9 @@ QByteArray ListImage(const QMap<int, QByteArray>& used, uint32_t timeout = 2)
     return image + LeUint32(timeout);
 }
 
-QByteArray Image(const TBtDevicesList& list)
-{
-    return QByteArray(reinterpret_cast<const char*>(&list), int(sizeof list));
-}
-
 QByteArray RecordImage(const TBtDevicesList& list, int record)
 {
-    return Image(list).mid(36 * record, 36);
+    return ImageOf(list).mid(36 * record, 36);
 }
 
 // A used record with recognisable bytes in every field.
@@ -308,7 +297,7 @@ void TestBtDeviceList::modelNameShown()
     QFETCH(QByteArray, name);
     QFETCH(QString, shown);
     QByteArray device = SampleDevice(3);
-    device.replace(6, 22, Field(name, 22));
+    device.replace(6, 22, TextField(name, 22));
     // The byte after the name field is not zero either.
     TRig rig(ListImage({{3, device}}));
     QCOMPARE(rig.Cell(3, 2), shown);
@@ -345,7 +334,7 @@ void TestBtDeviceList::addRevealsFirstEmptyRecord()
     QVERIFY(editor);
     QCOMPARE(editor->text(), QString("00:00:00:00:00:00"));
     // Nothing is stored by revealing.
-    QCOMPARE(Image(rig.list), image);
+    QCOMPARE(ImageOf(rig.list), image);
 }
 
 void TestBtDeviceList::addThenTypedAddressIsStored()
@@ -363,7 +352,7 @@ void TestBtDeviceList::addThenTypedAddressIsStored()
 
     const QByteArray expected =
         ListImage({{0, SampleDevice(0)}, {1, Bytes({0x0A, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F}) + QByteArray(30, '\0')}});
-    QCOMPARE(Image(rig.list), expected);
+    QCOMPARE(ImageOf(rig.list), expected);
     QTRY_COMPARE(rig.Cell(1, 1), QString("0A:1B:2C:3D:4E:5F"));
     QVERIFY(!rig.table->isRowHidden(1));
 }
@@ -381,7 +370,7 @@ void TestBtDeviceList::addThenLeftEmptyStoresNothing()
     QTest::keyClick(editor, Qt::Key_Return);
     QTRY_VERIFY(watched.isNull());
     QTRY_VERIFY(rig.table->isRowHidden(0));
-    QCOMPARE(Image(rig.list), image);
+    QCOMPARE(ImageOf(rig.list), image);
     QCOMPARE(answerer.Count(), 0);
 }
 
@@ -396,7 +385,7 @@ void TestBtDeviceList::addWithEveryRecordUsed()
     rig.table->AddDevice();
     QVERIFY(!rig.OpenEditor<TMacEditor>());
     QVERIFY(!rig.table->currentIndex().isValid());
-    QCOMPARE(Image(rig.list), image);
+    QCOMPARE(ImageOf(rig.list), image);
 }
 
 void TestBtDeviceList::zeroAddressOverUsedRecord_data()
@@ -449,7 +438,7 @@ void TestBtDeviceList::zeroAddressOverEmptyRecordAsksNothing()
     TMessageBoxAnswerer answerer(QMessageBox::Yes);
     rig.Edit<TMacEditor>(0, 1, [](TMacEditor* e) { e->setText("00:00:00:00:00:00"); });
     QCOMPARE(answerer.Count(), 0);
-    QCOMPARE(Image(rig.list), image);
+    QCOMPARE(ImageOf(rig.list), image);
 }
 
 void TestBtDeviceList::zeroAddressTypedAsksOnce()
@@ -516,11 +505,11 @@ void TestBtDeviceList::fieldEdits_data()
     const QByteArray garbageName(22, char(0xFF));
 
     QTest::newRow("model with code") << 2 << QVariant(3) << "Dalmor-WS-HT"
-                                     << record(Field("Dalmor-WS-HT,10", 22), 9, 0xFFFF, 77);
+                                     << record(TextField("Dalmor-WS-HT,10", 22), 9, 0xFFFF, 77);
     QTest::newRow("unknown model in Windows-1251")
-        << 2 << QVariant(0) << "Неизвестно" << record(Field(CyrillicUnknown + ",0", 22), 9, 0xFFFF, 77);
+        << 2 << QVariant(0) << "Неизвестно" << record(TextField(CyrillicUnknown + ",0", 22), 9, 0xFFFF, 77);
     QTest::newRow("longest name fills 21 bytes")
-        << 2 << QVariant(16) << "Dalmor-WS-HTCPm1.0" << record(Field("Dalmor-WS-HTCPm1.0,15", 22), 9, 0xFFFF, 77);
+        << 2 << QVariant(16) << "Dalmor-WS-HTCPm1.0" << record(TextField("Dalmor-WS-HTCPm1.0,15", 22), 9, 0xFFFF, 77);
     QTest::newRow("link yes") << 3 << QVariant(1) << "Да" << record(garbageName, 9, 1, 77);
     QTest::newRow("link no") << 3 << QVariant(0) << "Нет" << record(garbageName, 9, 0, 77);
     QTest::newRow("zone top") << 4 << QVariant(65535) << "65535" << record(garbageName, 65535, 0xFFFF, 77);
@@ -573,7 +562,7 @@ void TestBtDeviceList::comboWithoutChoiceKeepsRecord()
     TRig rig(image);
     rig.Edit<QComboBox>(0, 2, [](QComboBox* c) { c->setCurrentIndex(-1); });
     rig.Edit<QComboBox>(0, 3, [](QComboBox* c) { c->setCurrentIndex(-1); });
-    QCOMPARE(Image(rig.list), image);
+    QCOMPARE(ImageOf(rig.list), image);
     QCOMPARE(rig.Cell(0, 2), QString("Dalmor-WS-HT"));
 }
 
@@ -600,7 +589,7 @@ void TestBtDeviceList::deleteButton()
     QCOMPARE(answerer.Seen().first().text, QString("Удалить запись?"));
     QCOMPARE(answerer.Seen().first().informativeText, QString("Удалить запись №8"));
     const QByteArray expected = deleted ? ListImage({{9, SampleDevice(9)}}, 7) : image;
-    QTRY_COMPARE(Image(rig.list), expected);
+    QTRY_COMPARE(ImageOf(rig.list), expected);
     QCOMPARE(rig.table->isRowHidden(8), deleted);
     QVERIFY(!rig.table->isRowHidden(9));
 }
@@ -686,7 +675,7 @@ void TestBtDeviceList::addonGroupEditsListTimeout()
     QCOMPARE(spin->value(), 4);
     spin->setValue(9);
     delegate->setModelData(spin, tree.model(), index);
-    QCOMPARE(Image(list), ListImage({{0, SampleDevice(0)}}, 9));
+    QCOMPARE(ImageOf(list), ListImage({{0, SampleDevice(0)}}, 9));
 }
 
 void TestBtDeviceList::longLongStep_data()

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "support/MemoryImage.h"
+#include "support/TreeEditing.h"
 #include "settings/TGlobalSettingsDelegate.h"
 #include "settings/TSettingsTreewidget.h"
 #include "settings/editors/TSpinBox.h"
@@ -22,44 +23,6 @@
 #include "settings/records/TWifiSettings.h"
 
 namespace {
-
-// A settings tree as the family trees build it: groups registered with one
-// delegate and listed for Refresh.
-class TTestTree : public TSettingsTreewidget
-{
-public:
-    TTestTree()
-        : TSettingsTreewidget(nullptr)
-        , delegate(new TGlobalSettingsDelegate(this))
-    {
-        setItemDelegate(delegate);
-        resize(700, 500);
-    }
-
-    template <class G>
-    G* Add(G* group)
-    {
-        delegate->AddItemsGroup(group);
-        groups.append(group);
-        return group;
-    }
-
-    TGlobalSettingsDelegate* delegate;
-};
-
-template <class T>
-QByteArray ImageOf(const T& record)
-{
-    return QByteArray(reinterpret_cast<const char*>(&record), int(sizeof(T)));
-}
-
-// Fills a record from its memory image, the way a read lands it.
-template <class T>
-void LoadImage(T& record, const QByteArray& image)
-{
-    QCOMPARE(image.size(), int(sizeof(T)));
-    std::memcpy(&record, image.constData(), sizeof(T));
-}
 
 QByteArray RtuImage(uint32_t address, int32_t baud, int32_t parity, int32_t stopBits, uint32_t responseTime)
 {
@@ -79,49 +42,6 @@ QByteArray TcpImage(const QByteArray& ip, const QByteArray& mask, const QByteArr
                     uint32_t dhcp, uint32_t keepAlive)
 {
     return ip + mask + gateway + dns + LeUint32(dhcp) + LeUint32(keepAlive);
-}
-
-QByteArray TextField(const QByteArray& cp1251, int width)
-{
-    QByteArray field = cp1251.left(width);
-    field.append(QByteArray(width - field.size(), '\0'));
-    return field;
-}
-
-// The editor the view opened on a value row (the delegate makes it a direct
-// child of the viewport).
-template <class E>
-E* OpenEditor(QTreeWidget& tree, QTreeWidgetItem* row)
-{
-    tree.setCurrentItem(row, 1);
-    tree.editItem(row, 1);
-    const auto editors = tree.viewport()->findChildren<E*>(QString(), Qt::FindDirectChildrenOnly);
-    return editors.size() == 1 ? editors.first() : nullptr;
-}
-
-// Return in the editor, as the user ends an edit; true once the view has
-// closed it.
-bool CommitWithReturn(QWidget* editor)
-{
-    QPointer<QWidget> watched(editor);
-    QTest::keyClick(editor, Qt::Key_Return);
-    return QTest::qWaitFor([&] { return watched.isNull(); }, 5000);
-}
-
-// Types any text, Cyrillic included, one key event per character.
-void TypeText(QWidget* widget, const QString& text)
-{
-    for (const QChar ch : text) {
-        QTest::sendKeyEvent(QTest::Press, widget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-        QTest::sendKeyEvent(QTest::Release, widget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-    }
-}
-
-void ShowTree(TTestTree& tree)
-{
-    tree.Refresh();
-    tree.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&tree));
 }
 
 QTreeWidgetItem* Row(QTreeWidget& tree, int group, int row)
@@ -810,16 +730,7 @@ void TestInterfaceGroups::wrongEditorClassIsRefused()
     tree.Refresh();
     const QByteArray before = ImageOf(rtu) + ImageOf(tcp) + ImageOf(wifi) + ImageOf(timeout);
 
-    QLabel stranger;
-    for (int g = 0; g < groups.size(); ++g) {
-        QTreeWidgetItem* node = tree.topLevelItem(g);
-        for (int r = 0; r < node->childCount(); ++r) {
-            const QModelIndex index = tree.indexFromItem(node->child(r), 1);
-            QVERIFY(groups[g]->IsOwnIndex(index));
-            QVERIFY2(!groups[g]->SetEditorData(&stranger, index), qPrintable(node->child(r)->text(0)));
-            QVERIFY2(!groups[g]->SetModelData(&stranger, tree.model(), index), qPrintable(node->child(r)->text(0)));
-        }
-    }
+    VerifyForeignEditorRefused(tree, groups);
     QCOMPARE(ImageOf(rtu) + ImageOf(tcp) + ImageOf(wifi) + ImageOf(timeout), before);
 }
 

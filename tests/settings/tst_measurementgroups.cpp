@@ -14,26 +14,9 @@
 #include "settings/items/TVeskMeasData.h"
 #include "settings/items/TVeskMeasItems.h"
 #include "support/MemoryImage.h"
+#include "support/TreeEditing.h"
 
 namespace {
-
-// A measurement tree as the family pages build it: groups listed for
-// Refresh, no delegate.
-class TTestTree : public TSettingsTreewidget
-{
-public:
-    TTestTree()
-        : TSettingsTreewidget(nullptr)
-    {
-    }
-
-    template <class G>
-    G* Add(G* group)
-    {
-        groups.append(group);
-        return group;
-    }
-};
 
 QByteArray LeFloat(float value)
 {
@@ -50,14 +33,6 @@ QByteArray ImageWithFloats(int size, const QList<QPair<int, float>>& values)
     for (const auto& v : values)
         image.replace(v.first, 4, LeFloat(v.second));
     return image;
-}
-
-// Fills a buffer from its memory image, the way a poll lands it.
-template <class T>
-void LoadImage(T& buffer, const QByteArray& image)
-{
-    QCOMPARE(image.size(), int(sizeof(T)));
-    std::memcpy(&buffer, image.constData(), sizeof(T));
 }
 
 QByteArray QivStateImage(uint32_t a, uint32_t b)
@@ -104,7 +79,7 @@ void TestMeasurementGroups::qivBeforeFirstPoll()
     LoadImage(meas, ImageWithFloats(104, {{0, 21.5f}, {4, 40.0f}, {8, 900.0f}}));
     TQivMeasState state;
     LoadImage(state, QivStateImage(0x10001, 1));
-    TTestTree tree;
+    TMonitorTree tree;
     tree.Add(new TQivMeasItems(&meas, true, &state, &tree));
     auto* vesk = tree.Add(new TVeskMeasItems(nullptr, &tree));
     Q_UNUSED(vesk); // never refreshed here, so the missing buffer is never read
@@ -149,7 +124,7 @@ void TestMeasurementGroups::qivValidity()
     LoadImage(meas, ImageWithFloats(104, {{0, 21.5f}, {4, 40.0f}, {8, 812.9f}}));
     TQivMeasState state;
     LoadImage(state, QivStateImage(a, b));
-    TTestTree tree;
+    TMonitorTree tree;
     tree.Add(new TQivMeasItems(&meas, true, &state, &tree));
     tree.Refresh();
 
@@ -160,7 +135,7 @@ void TestMeasurementGroups::qivValidity()
     QCOMPARE(node->child(2)->text(1), co2Valid ? QStringLiteral("812") : error);
 
     // A two-channel logger decides its hidden CO2 row the same way.
-    TTestTree twoChannel;
+    TMonitorTree twoChannel;
     twoChannel.Add(new TQivMeasItems(&meas, false, &state, &twoChannel));
     twoChannel.Refresh();
     QVERIFY(twoChannel.topLevelItem(0)->child(2)->isHidden());
@@ -211,7 +186,7 @@ void TestMeasurementGroups::qivFormats()
     LoadImage(meas, ImageWithFloats(104, {{0, temperature}, {4, humidity}, {8, co2}}));
     TQivMeasState state;
     LoadImage(state, QivStateImage(0x00010001u, 1u));
-    TTestTree tree;
+    TMonitorTree tree;
     tree.Add(new TQivMeasItems(&meas, true, &state, &tree));
     tree.Refresh();
 
@@ -229,7 +204,7 @@ void TestMeasurementGroups::qivRowsAndStyle()
     LoadImage(state, QivStateImage(0x00010001u, 1u));
 
     for (const bool threeChannel : {false, true}) {
-        TTestTree tree;
+        TMonitorTree tree;
         tree.Add(new TQivMeasItems(&meas, threeChannel, &state, &tree));
         QTreeWidgetItem* node = tree.topLevelItem(0);
         const QStringList labels = {"Температура, °C", "Относительная влажность, %", "CO2, ppm"};
@@ -255,7 +230,7 @@ void TestMeasurementGroups::qivRowsAndStyle()
 
 void TestMeasurementGroups::veskRows()
 {
-    TTestTree tree;
+    TMonitorTree tree;
     tree.Add(new TVeskMeasItems(nullptr, &tree));
     QTreeWidgetItem* node = tree.topLevelItem(0);
 
@@ -303,7 +278,7 @@ void TestMeasurementGroups::veskReadings()
     QLocale::setDefault(QLocale(locale));
     TVeskMeasData meas;
     LoadImage(meas, image);
-    TTestTree tree;
+    TMonitorTree tree;
     tree.Add(new TVeskMeasItems(&meas, &tree));
     tree.Refresh();
 
@@ -324,7 +299,7 @@ void TestMeasurementGroups::veskErrorStateClearedByRefresh()
 {
     TVeskMeasData meas;
     LoadImage(meas, ImageWithFloats(44, {{4, 50.0f}, {28, 20.0f}, {36, 9.0f}}));
-    TTestTree tree;
+    TMonitorTree tree;
     auto* group = tree.Add(new TVeskMeasItems(&meas, &tree));
     tree.Refresh();
     group->SetState(false, false, QIcon(), QStringLiteral("Ошибка датчика"));

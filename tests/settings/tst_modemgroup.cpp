@@ -11,25 +11,9 @@
 #include "settings/items/TModemstateItems.h"
 #include "settings/items/TQivLinkState.h"
 #include "support/MemoryImage.h"
+#include "support/TreeEditing.h"
 
 namespace {
-
-// A monitor tree as the family pages build it: groups listed for Refresh.
-class TTestTree : public TSettingsTreewidget
-{
-public:
-    TTestTree()
-        : TSettingsTreewidget(nullptr)
-    {
-    }
-
-    template <class G>
-    G* Add(G* group)
-    {
-        groups.append(group);
-        return group;
-    }
-};
 
 // The status word from its fields.
 struct TFields
@@ -103,7 +87,7 @@ QImage IconImage(const QVariant& decoration)
 struct TRig
 {
     std::unique_ptr<TQivLinkState> state = std::make_unique<TQivLinkState>();
-    TTestTree tree;
+    TMonitorTree tree;
     TModemstateItems* group;
     QTreeWidgetItem* node;
 

@@ -13,6 +13,8 @@
 
 #include "support/MemoryImage.h"
 #include "support/MessageBoxAnswerer.h"
+#include "support/SpecTree.h"
+#include "support/TreeEditing.h"
 #include "settings/TGlobalSettingsDelegate.h"
 #include "settings/TSettingsTreewidget.h"
 #include "settings/editors/TSpinBox.h"
@@ -60,13 +62,6 @@ QByteArray DeviceImage(uint32_t spec, uint32_t slaveId, uint32_t zoneId, uint32_
 
 const QByteArray DeletedImage = DeviceImage(0, 0, 0, 20, 0, 1);
 
-QByteArray TextField(const QByteArray& cp1251, int width)
-{
-    QByteArray field = cp1251.left(width);
-    field.append(QByteArray(width - field.size(), '\0'));
-    return field;
-}
-
 struct TRig
 {
     explicit TRig(bool cloud)
@@ -78,21 +73,9 @@ struct TRig
         this->cloud = cloud;
     }
 
-    void Load(int record, const QByteArray& image)
-    {
-        QCOMPARE(image.size(), int(sizeof(TRsDevice)));
-        std::memcpy(&block->devices[record], image.constData(), sizeof(TRsDevice));
-    }
-
-    QByteArray Image(int record) const
-    {
-        return QByteArray(reinterpret_cast<const char*>(&block->devices[record]), int(sizeof(TRsDevice)));
-    }
-
-    QByteArray Whole() const
-    {
-        return QByteArray(reinterpret_cast<const char*>(block.get()), int(sizeof(TListBlock)));
-    }
+    void Load(int record, const QByteArray& image) { LoadImage(block->devices[record], image); }
+    QByteArray Image(int record) const { return ImageOf(block->devices[record]); }
+    QByteArray Whole() const { return ImageOf(*block); }
 
     void Show()
     {
@@ -142,43 +125,11 @@ struct TRig
     std::unique_ptr<TDeviceslistTable> table;
 };
 
-bool CommitWithReturn(QWidget* editor)
-{
-    QPointer<QWidget> watched(editor);
-    QTest::keyClick(editor, Qt::Key_Return);
-    return QTest::qWaitFor([&] { return watched.isNull(); }, 5000);
-}
-
 void TypeNumber(TSpinBox* spin, int value)
 {
     QTest::keyClick(spin, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(spin, QString::number(value));
 }
-
-// A specification tree on the same block, as the gateway's specifications
-// page builds it.
-class TSpecTree : public TSettingsTreewidget
-{
-public:
-    explicit TSpecTree(TListBlock* block)
-        : TSettingsTreewidget(nullptr)
-        , delegate(new TGlobalSettingsDelegate(this))
-    {
-        for (int i = 0; i < 3; ++i)
-            specItems << new TOnespecItem(&block->specs[i], &block->addons[i], QStringLiteral("Spec %1").arg(i),
-                                          this, delegate);
-        setItemDelegate(delegate);
-    }
-
-    void Refresh() override
-    {
-        for (TOnespecItem* item : specItems)
-            item->UpdateView();
-    }
-
-    QList<TOnespecItem*> specItems;
-    TGlobalSettingsDelegate* delegate;
-};
 
 } // namespace
 

@@ -9,6 +9,8 @@
 #include <cstring>
 
 #include "support/MemoryImage.h"
+#include "support/SpecTree.h"
+#include "support/TreeEditing.h"
 #include "settings/TGlobalSettingsDelegate.h"
 #include "settings/TSettingsTreewidget.h"
 #include "settings/editors/MyHighlighter.h"
@@ -32,57 +34,10 @@ struct TSpecBlock
 #pragma pack(pop)
 static_assert(sizeof(TSpecBlock) == 372 + 576, "specifications and add-ons without gaps");
 
-// A specifications tree as the gateway's page builds it: the delegate
-// first, handed to the groups, which register their own sub-groups; the
-// groups kept in a list of the tree's own.
-class TSpecTree : public TSettingsTreewidget
-{
-public:
-    explicit TSpecTree(TSpecBlock* block)
-        : TSettingsTreewidget(nullptr)
-        , delegate(new TGlobalSettingsDelegate(this))
-    {
-        for (int i = 0; i < 3; ++i)
-            specItems << new TOnespecItem(&block->specs[i], &block->addons[i], QStringLiteral("Spec %1").arg(i),
-                                          this, delegate);
-        setItemDelegate(delegate);
-        resize(800, 900);
-    }
-
-    void Refresh() override
-    {
-        for (TOnespecItem* item : specItems)
-            item->UpdateView();
-    }
-
-    QList<TOnespecItem*> specItems;
-    TGlobalSettingsDelegate* delegate;
-};
-
 QByteArray RequestImage(int32_t function, uint32_t address, uint32_t count, uint32_t reserved, int32_t type)
 {
     return LeUint32(uint32_t(function)) + LeUint32(address) + LeUint32(count) + LeUint32(reserved)
         + LeUint32(uint32_t(type));
-}
-
-QByteArray TextField(const QByteArray& cp1251, int width)
-{
-    QByteArray field = cp1251.left(width);
-    field.append(QByteArray(width - field.size(), '\0'));
-    return field;
-}
-
-template <class T>
-QByteArray ImageOf(const T& record)
-{
-    return QByteArray(reinterpret_cast<const char*>(&record), int(sizeof(T)));
-}
-
-template <class T>
-void LoadImage(T& record, const QByteArray& image)
-{
-    QCOMPARE(image.size(), int(sizeof(T)));
-    std::memcpy(&record, image.constData(), sizeof(T));
 }
 
 // The factory form of specification 0: name, then its five requests.
@@ -107,25 +62,9 @@ QTreeWidgetItem* RequestRow(QTreeWidget& tree, int spec, int request, int row)
     return SpecNode(tree, spec)->child(1 + request)->child(row);
 }
 
-template <class E>
-E* OpenEditor(QTreeWidget& tree, QTreeWidgetItem* row)
-{
-    tree.setCurrentItem(row, 1);
-    tree.editItem(row, 1);
-    const auto editors = tree.viewport()->findChildren<E*>(QString(), Qt::FindDirectChildrenOnly);
-    return editors.size() == 1 ? editors.first() : nullptr;
-}
-
 bool AnyEditorOpen(QTreeWidget& tree)
 {
     return !tree.viewport()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).isEmpty();
-}
-
-bool CommitWithReturn(QWidget* editor)
-{
-    QPointer<QWidget> watched(editor);
-    QTest::keyClick(editor, Qt::Key_Return);
-    return QTest::qWaitFor([&] { return watched.isNull(); }, 5000);
 }
 
 // The text editor keeps Return to itself; the view commits it when it
@@ -136,13 +75,6 @@ bool CommitTextEdit(TSpecTree& tree, QWidget* editor)
     emit tree.delegate->commitData(editor);
     emit tree.delegate->closeEditor(editor);
     return QTest::qWaitFor([&] { return watched.isNull(); }, 5000);
-}
-
-void ShowTree(TSpecTree& tree)
-{
-    tree.Refresh();
-    tree.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&tree));
 }
 
 bool IsEnabled(const QTreeWidgetItem* row)

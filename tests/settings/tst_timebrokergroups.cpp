@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "support/MemoryImage.h"
+#include "support/TreeEditing.h"
 #include "settings/TGlobalSettingsDelegate.h"
 #include "settings/TSettingsTreewidget.h"
 #include "settings/TSystemDefaults.h"
@@ -45,51 +46,6 @@ static_assert(sizeof(TLoggerMqtt) == 564 && sizeof(TGatewayMqtt) == 432, "fixtur
 
 constexpr int LoggerBrokerOffset = 260;
 constexpr int GatewayBrokerOffset = 128;
-
-// A settings tree as the family trees build it: groups registered with one
-// delegate and listed for Refresh.
-class TTestTree : public TSettingsTreewidget
-{
-public:
-    TTestTree()
-        : TSettingsTreewidget(nullptr)
-        , delegate(new TGlobalSettingsDelegate(this))
-    {
-        setItemDelegate(delegate);
-        resize(800, 700);
-    }
-
-    template <class G>
-    G* Add(G* group)
-    {
-        delegate->AddItemsGroup(group);
-        groups.append(group);
-        return group;
-    }
-
-    TGlobalSettingsDelegate* delegate;
-};
-
-template <class T>
-QByteArray ImageOf(const T& record)
-{
-    return QByteArray(reinterpret_cast<const char*>(&record), int(sizeof(T)));
-}
-
-// Fills a record from its memory image, the way a read lands it.
-template <class T>
-void LoadImage(T& record, const QByteArray& image)
-{
-    QCOMPARE(image.size(), int(sizeof(T)));
-    std::memcpy(static_cast<void*>(&record), image.constData(), sizeof(T));
-}
-
-QByteArray TextField(const QByteArray& cp1251, int width)
-{
-    QByteArray field = cp1251.left(width);
-    field.append(QByteArray(width - field.size(), '\0'));
-    return field;
-}
 
 QByteArray NtpImage(const QByteArray& server, int32_t hours, int32_t minutes, int32_t period)
 {
@@ -129,17 +85,6 @@ QByteArray LoggerPublishImage()
     return PublishImage("\xE4\xE0\xED\xED\xFB\xE5\x2F\xF6\xE5\xF5\x31", "{\"t\":%1.1}", 12);
 }
 
-// The editor the view opened on a value row (the delegate makes it a direct
-// child of the viewport).
-template <class E>
-E* OpenEditor(QTreeWidget& tree, QTreeWidgetItem* row)
-{
-    tree.setCurrentItem(row, 1);
-    tree.editItem(row, 1);
-    const auto editors = tree.viewport()->findChildren<E*>(QString(), Qt::FindDirectChildrenOnly);
-    return editors.size() == 1 ? editors.first() : nullptr;
-}
-
 // Editors the view has open (the delegate makes them direct children of the
 // viewport).
 int OpenEditors(QTreeWidget& tree)
@@ -149,31 +94,6 @@ int OpenEditors(QTreeWidget& tree)
         if (qobject_cast<QLineEdit*>(child) || qobject_cast<QAbstractSpinBox*>(child) || qobject_cast<QComboBox*>(child))
             ++count;
     return count;
-}
-
-// Return in the editor, as the user ends an edit; true once the view has
-// closed it.
-bool CommitWithReturn(QWidget* editor)
-{
-    QPointer<QWidget> watched(editor);
-    QTest::keyClick(editor, Qt::Key_Return);
-    return QTest::qWaitFor([&] { return watched.isNull(); }, 5000);
-}
-
-// Types any text, Cyrillic included, one key event per character.
-void TypeText(QWidget* widget, const QString& text)
-{
-    for (const QChar ch : text) {
-        QTest::sendKeyEvent(QTest::Press, widget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-        QTest::sendKeyEvent(QTest::Release, widget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-    }
-}
-
-void ShowTree(TTestTree& tree)
-{
-    tree.Refresh();
-    tree.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&tree));
 }
 
 QTreeWidgetItem* Row(QTreeWidget& tree, int row)
@@ -937,17 +857,8 @@ void TestTimeBrokerGroups::wrongEditorClassIsRefused()
     tree.Refresh();
     const QByteArray before = ImageOf(ntp) + ImageOf(logger);
 
-    QLabel stranger;
+    VerifyForeignEditorRefused(tree, groups);
     TTimeOffsetSpinbox offset; // a spin box, but not the period's editor
-    for (int g = 0; g < groups.size(); ++g) {
-        QTreeWidgetItem* node = tree.topLevelItem(g);
-        for (int r = 0; r < node->childCount(); ++r) {
-            const QModelIndex index = tree.indexFromItem(node->child(r), 1);
-            QVERIFY(groups[g]->IsOwnIndex(index));
-            QVERIFY2(!groups[g]->SetEditorData(&stranger, index), qPrintable(node->child(r)->text(0)));
-            QVERIFY2(!groups[g]->SetModelData(&stranger, tree.model(), index), qPrintable(node->child(r)->text(0)));
-        }
-    }
     const QModelIndex period = tree.indexFromItem(tree.topLevelItem(0)->child(TNtpSettingsItem::SyncPeriodRow), 1);
     QVERIFY(!groups[0]->SetModelData(&offset, tree.model(), period));
     QCOMPARE(ImageOf(ntp) + ImageOf(logger), before);
