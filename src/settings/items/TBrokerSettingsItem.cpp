@@ -2,6 +2,7 @@
 
 #include "settings/Cp1251.h"
 #include "settings/editors/TSpinBox.h"
+#include "settings/items/EditorRows.h"
 #include "settings/items/GroupRows.h"
 #include "settings/items/StoreTerminatedText.h"
 #include "settings/items/TWifiSettingsItem.h"
@@ -201,11 +202,7 @@ bool TBrokerSettingsItem::SetEditorData(QWidget* editor, const QModelIndex& inde
         spin->setValue(value > spin->maximum() ? spin->maximum() : int(qMax<qlonglong>(value, spin->minimum())));
         return true;
     }
-    auto* combo = qobject_cast<QComboBox*>(editor);
-    if (!combo)
-        return false;
-    combo->setCurrentIndex(combo->findText(index.data(Qt::EditRole).toString()));
-    return true;
+    return LoadComboBoxEditor(editor, index);
 }
 
 bool TBrokerSettingsItem::SetModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const

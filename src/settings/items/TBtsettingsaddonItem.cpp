@@ -1,5 +1,6 @@
 #include "settings/items/TBtsettingsaddonItem.h"
 
+#include "settings/items/EditorRows.h"
 #include "settings/items/GroupRows.h"
 #include "settings/editors/TSpinBox.h"
 #include "settings/records/TBtDevicesList.h"
@@ -38,21 +39,17 @@ QWidget* TBtsettingsaddonItem::CreateEditor(QWidget* parent, const QModelIndex& 
 bool TBtsettingsaddonItem::SetEditorData(QWidget* editor, const QModelIndex& index) const
 {
     ResetBackground();
-    auto* spin = qobject_cast<TSpinBox*>(editor);
-    if (!spin || index.row() != SilenceTimeoutRow)
-        return false;
-    spin->setValue(index.data(Qt::EditRole).toInt());
-    return true;
+    return index.row() == SilenceTimeoutRow && LoadSpinBoxEditor(editor, index);
 }
 
 bool TBtsettingsaddonItem::SetModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
 {
     ResetBackground();
-    auto* spin = qobject_cast<TSpinBox*>(editor);
-    if (!spin || index.row() != SilenceTimeoutRow)
+    if (index.row() != SilenceTimeoutRow)
         return false;
-    const int value = spin->value();
-    model->setData(index, value, Qt::EditRole);
-    *silenceTimeout = uint32_t(value);
+    auto* spin = StoreSpinBoxEditor(editor, model, index);
+    if (!spin)
+        return false;
+    *silenceTimeout = uint32_t(spin->value());
     return true;
 }

@@ -1,5 +1,6 @@
 #include "settings/items/TMbrtuSettingsItem.h"
 
+#include "settings/items/EditorRows.h"
 #include "settings/items/GroupRows.h"
 #include "settings/editors/TSpinBox.h"
 #include "settings/records/TMbrtuSettings.h"
@@ -96,22 +97,12 @@ bool TMbrtuSettingsItem::SetEditorData(QWidget* editor, const QModelIndex& index
     ResetBackground();
     switch (index.row()) {
     case AddressRow:
-    case ResponseTimeRow: {
-        auto* spin = qobject_cast<TSpinBox*>(editor);
-        if (!spin)
-            return false;
-        spin->setValue(index.data(Qt::EditRole).toInt());
-        return true;
-    }
+    case ResponseTimeRow:
+        return LoadSpinBoxEditor(editor, index);
     case BaudRow:
     case ParityRow:
-    case StopBitsRow: {
-        auto* combo = qobject_cast<QComboBox*>(editor);
-        if (!combo)
-            return false;
-        combo->setCurrentIndex(combo->findText(index.data(Qt::EditRole).toString()));
-        return true;
-    }
+    case StopBitsRow:
+        return LoadComboBoxEditor(editor, index);
     default:
         return false;
     }
@@ -123,11 +114,10 @@ bool TMbrtuSettingsItem::SetModelData(QWidget* editor, QAbstractItemModel* model
     switch (index.row()) {
     case AddressRow:
     case ResponseTimeRow: {
-        auto* spin = qobject_cast<TSpinBox*>(editor);
+        auto* spin = StoreSpinBoxEditor(editor, model, index);
         if (!spin)
             return false;
         const int value = spin->value();
-        model->setData(index, value, Qt::EditRole);
         if (index.row() == AddressRow)
             record->address = uint32_t(value);
         else

@@ -1,5 +1,6 @@
 #include "settings/items/TMbtcpipSettingsItem.h"
 
+#include "settings/items/EditorRows.h"
 #include "settings/items/GroupRows.h"
 #include "settings/editors/TSpinBox.h"
 #include "settings/records/TMbtcpipSettings.h"
@@ -148,13 +149,8 @@ bool TMbtcpipSettingsItem::SetEditorData(QWidget* editor, const QModelIndex& ind
 {
     ResetBackground();
     const int row = index.row();
-    if (row == DhcpRow) {
-        auto* combo = qobject_cast<QComboBox*>(editor);
-        if (!combo)
-            return false;
-        combo->setCurrentIndex(combo->findText(index.data(Qt::EditRole).toString()));
-        return true;
-    }
+    if (row == DhcpRow)
+        return LoadComboBoxEditor(editor, index);
     if (IsAddressRow(row)) {
         auto* edit = qobject_cast<QLineEdit*>(editor);
         if (!edit)
@@ -163,11 +159,9 @@ bool TMbtcpipSettingsItem::SetEditorData(QWidget* editor, const QModelIndex& ind
         return true;
     }
     if (row == KeepAliveRow) {
-        auto* spin = qobject_cast<TSpinBox*>(editor);
-        if (!spin)
+        if (!LoadSpinBoxEditor(editor, index))
             return false;
-        spin->setValue(index.data(Qt::EditRole).toInt());
-        if (auto* line = spin->findChild<QLineEdit*>())
+        if (auto* line = editor->findChild<QLineEdit*>())
             line->deselect();
         return true;
     }
@@ -205,12 +199,10 @@ bool TMbtcpipSettingsItem::SetModelData(QWidget* editor, QAbstractItemModel* mod
         return true;
     }
     if (row == KeepAliveRow) {
-        auto* spin = qobject_cast<TSpinBox*>(editor);
+        auto* spin = StoreSpinBoxEditor(editor, model, index);
         if (!spin)
             return false;
-        const int value = spin->value();
-        model->setData(index, value, Qt::EditRole);
-        record->keepAlive = uint32_t(value);
+        record->keepAlive = uint32_t(spin->value());
         return true;
     }
     return false;

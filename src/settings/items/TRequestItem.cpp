@@ -1,6 +1,7 @@
 #include "settings/items/TRequestItem.h"
 
 #include "settings/editors/TSpinBox.h"
+#include "settings/items/EditorRows.h"
 #include "settings/records/TModbusRequestSpec.h"
 
 #include <QAbstractItemModel>
@@ -206,13 +207,8 @@ bool TRequestItem::SetEditorData(QWidget* editor, const QModelIndex& index) cons
         return true;
     }
     case FunctionRow:
-    case DataTypeRow: {
-        auto* combo = qobject_cast<QComboBox*>(editor);
-        if (!combo)
-            return false;
-        combo->setCurrentIndex(combo->findText(index.data(Qt::EditRole).toString()));
-        return true;
-    }
+    case DataTypeRow:
+        return LoadComboBoxEditor(editor, index);
     default:
         return false;
     }
@@ -224,11 +220,10 @@ bool TRequestItem::SetModelData(QWidget* editor, QAbstractItemModel* model, cons
     switch (index.row()) {
     case AddressRow:
     case CountRow: {
-        auto* spin = qobject_cast<TSpinBox*>(editor);
+        auto* spin = StoreSpinBoxEditor(editor, model, index);
         if (!spin)
             return false;
         const int value = spin->value();
-        model->setData(index, value, Qt::EditRole);
         if (index.row() == AddressRow) {
             request->dataAddress = uint32_t(value);
         } else {
