@@ -609,12 +609,13 @@ void TestInterfaceGroups::wifiNameEditing_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("kept");
     QTest::addColumn<QByteArray>("field");
+    QTest::addColumn<QString>("shown");
 
     const QString letters31 = QString(31, QLatin1Char('n'));
-    QTest::newRow("cyrillic") << "Цех №5" << "Цех №5" << TextField("\xD6\xE5\xF5 \xB9\x35", 32);
-    QTest::newRow("31 fit") << letters31 << letters31 << TextField(QByteArray(31, 'n'), 32);
-    QTest::newRow("32nd refused") << letters31 + "x" << letters31 << TextField(QByteArray(31, 'n'), 32);
-    QTest::newRow("no cp1251 byte") << "ab\u00e9cd" << "ab\u00e9cd" << TextField("ab", 32);
+    QTest::newRow("cyrillic") << "Цех №5" << "Цех №5" << TextField("\xD6\xE5\xF5 \xB9\x35", 32) << "Цех №5";
+    QTest::newRow("31 fit") << letters31 << letters31 << TextField(QByteArray(31, 'n'), 32) << letters31;
+    QTest::newRow("32nd refused") << letters31 + "x" << letters31 << TextField(QByteArray(31, 'n'), 32) << letters31;
+    QTest::newRow("no cp1251 byte") << "ab\u00e9cd" << "ab\u00e9cd" << TextField("ab", 32) << "ab";
 }
 
 void TestInterfaceGroups::wifiNameEditing()
@@ -622,6 +623,7 @@ void TestInterfaceGroups::wifiNameEditing()
     QFETCH(QString, typed);
     QFETCH(QString, kept);
     QFETCH(QByteArray, field);
+    QFETCH(QString, shown);
 
     const QByteArray password = TextField("pw", 32);
     TWifiSettings record;
@@ -640,7 +642,8 @@ void TestInterfaceGroups::wifiNameEditing()
     QVERIFY(CommitWithReturn(edit));
 
     QCOMPARE(ImageOf(record), field + password);
-    QCOMPARE(Row(tree, 0, 0)->text(1), kept);
+    // The row shows what the field now holds, not what was typed.
+    QCOMPARE(Row(tree, 0, 0)->text(1), shown);
 }
 
 void TestInterfaceGroups::wifiFullFieldReadWithinWidth()

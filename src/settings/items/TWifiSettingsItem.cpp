@@ -83,8 +83,9 @@ bool TWifiSettingsItem::SetModelData(QWidget* editor, QAbstractItemModel* model,
     const QString text = edit->text();
     switch (index.row()) {
     case SsidRow:
-        model->setData(index, text, Qt::EditRole);
-        StoreTerminatedText(text, record->ssid);
+        // The row shows the name as the instrument will get it: a character
+        // without a Windows-1251 byte ends the stored text.
+        model->setData(index, StoreTerminatedText(text, record->ssid), Qt::EditRole);
         return true;
     case PasswordRow:
         model->setData(index, MaskedText(text), Qt::EditRole);
