@@ -4,7 +4,6 @@
 // test, with the lookups the transmitter tests share.
 
 #include <QtCore/QByteArray>
-#include <QtCore/QDeadlineTimer>
 #include <QtTest/QtTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QTreeWidget>
@@ -12,6 +11,7 @@
 #include <cstring>
 #include <memory>
 
+#include "support/FamilyRig.h"
 #include "support/InstrumentSimulator.h"
 #include "support/MemoryImage.h"
 #include "app/Resources.h"
@@ -21,8 +21,6 @@
 #include "families/veskme/TSettingsWidget.h"
 #include "families/veskme/TVeskMeasTree.h"
 #include "families/veskme/TVeskSettingsBlock.h"
-#include "modbus/ModbusClientSerial.h"
-#include "modbus/ModbusClientTcpip.h"
 #include "settings/TDevInfo.h"
 #include "settings/items/TVeskMeasData.h"
 #include "widgets/TButton.h"
@@ -30,12 +28,9 @@
 
 namespace veskrig {
 
-enum class TLink { Tcp, Rtu };
-
-inline const char* LinkName(TLink link)
-{
-    return link == TLink::Tcp ? "tcp" : "rtu";
-}
+using familyrig::FindButton;
+using familyrig::LinkName;
+using familyrig::TLink;
 
 // Frames as the simulator logged them, brought to the RTU form (address,
 // PDU, CRC) whichever link carried them, so one expectation fits both.
@@ -131,34 +126,10 @@ inline QStringList Titles(QTreeWidget* tree)
     return titles;
 }
 
-inline TButton* FindButton(QWidget* page, const QString& text)
+struct TRig : familyrig::TFamilyRig<TVeskme::TMainWidget>
 {
-    for (TButton* button : page->findChildren<TButton*>())
-        if (button->text() == text)
-            return button;
-    return nullptr;
-}
-
-struct TRig
-{
-    TInstrumentSimulator sim;
-    std::unique_ptr<ModbusClientBase> client;
-    TDevInfo info{};
-    // The top-level widget: the view itself or the work window around it.
-    std::unique_ptr<QWidget> top;
-    TVeskme::TMainWidget* view = nullptr;
-
-    ~TRig()
-    {
-        // The view first: it lets go of its requests; then the client's
-        // worker, then the simulator.
-        top.reset();
-        client.reset();
-    }
-
     bool Start(TLink link, uint16_t deviceType, bool ethernetBlock)
     {
-        InitResources();
         info.DeviceType = deviceType;
         info.FirmwareVersion = 0x1023;
         info.SerialHigh = 0;
@@ -166,45 +137,14 @@ struct TRig
         sim.SetHoldingImage(2000, SampleBlock(ethernetBlock));
         sim.SetInputImage(18, ImageOf(SampleReadings()));
         sim.SetDiscreteInputs(40, {false});
-        if (link == TLink::Tcp) {
-            if (!sim.StartTcp())
-                return false;
-            auto* tcp = new ModbusClientTcpip();
-            tcp->settings.host = QStringLiteral("127.0.0.1");
-            tcp->settings.port = sim.TcpPort();
-            tcp->settings.timeoutMs = 5000;
-            tcp->SetAddressAndMode(0x01F7);
-            client.reset(tcp);
-        } else {
-            if (!sim.StartRtu())
-                return false;
-            auto* rtu = new ModbusClientSerial();
-            rtu->settings.portName = sim.RtuPortName();
-            rtu->SetAddressAndMode(247);
-            client.reset(rtu);
-        }
-        return true;
+        return StartLink(link);
     }
 
-    TVeskme::TMainWidget* Open()
-    {
-        view = new TVeskme::TMainWidget(client.get(), reinterpret_cast<const char*>(&info), nullptr);
-        top.reset(view);
-        return view;
-    }
+    // The transmitter tests use the view unshown.
+    TVeskme::TMainWidget* Open() { return Create(); }
 
-    // As the connection window does it: the view inside a work window.
-    TWorkWindow* OpenInWindow()
-    {
-        auto* window = new TWorkWindow(client.get(), QStringLiteral("ВЕСК-М"), nullptr);
-        top.reset(window);
-        view = new TVeskme::TMainWidget(client.get(), reinterpret_cast<const char*>(&info), window);
-        window->SetMainWidget(view);
-        window->show();
-        return window;
-    }
+    TWorkWindow* OpenInWindow() { return TFamilyRig::OpenInWindow(QStringLiteral("ВЕСК-М")); }
 
-    QTreeWidget* SettingsTree() const { return view->SettingsWidget()->findChild<QTreeWidget*>(); }
     QTreeWidget* MeasTree() const { return view->MeasWidget()->Tree(); }
     TButton* Button(const QString& text) const { return FindButton(view->SettingsWidget(), text); }
     TLabel* Alert() const { return view->SettingsWidget()->findChild<TLabel*>(); }
@@ -218,19 +158,7 @@ struct TRig
 
     bool WaitForSettings(int timeoutMs = 8000) const
     {
-        const QDeadlineTimer deadline(timeoutMs);
-        while (!SettingsShown() && !deadline.hasExpired())
-            QTest::qWait(10);
-        return SettingsShown();
-    }
-
-    int CountFrames(uint8_t function) const
-    {
-        int count = 0;
-        for (const TLoggedFrame& logged : sim.Log())
-            if (logged.Function() == function)
-                ++count;
-        return count;
+        return familyrig::WaitFor([this] { return SettingsShown(); }, timeoutMs);
     }
 };
 
@@ -244,28 +172,7 @@ namespace veskrig {
 template <class Editor, class Fill>
 bool EditRow(QTreeWidget* tree, const QString& label, Fill fill)
 {
-    QTreeWidgetItem* row = FindRow(tree, label);
-    if (!row)
-        return false;
-    tree->setCurrentItem(row, 1);
-    tree->editItem(row, 1);
-    const QModelIndex index = tree->indexFromItem(row, 1);
-    auto* editor = qobject_cast<Editor*>(tree->indexWidget(index));
-    if (!editor) {
-        qWarning() << "no editor of the expected class on" << label << tree->indexWidget(index);
-        return false;
-    }
-    fill(editor);
-    QTest::keyClick(editor, Qt::Key_Return);
-    // The delegate commits and closes the editor from the event loop.
-    const QDeadlineTimer deadline(3000);
-    while (tree->indexWidget(index) && !deadline.hasExpired())
-        QTest::qWait(10);
-    if (tree->indexWidget(index)) {
-        qWarning() << "editor still open on" << label;
-        return false;
-    }
-    return true;
+    return familyrig::EditItem<Editor>(tree, FindRow(tree, label), fill);
 }
 
 } // namespace veskrig

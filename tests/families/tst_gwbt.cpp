@@ -1,7 +1,6 @@
 #include <QtTest/QtTest>
 
 #include <QtCore/QDateTime>
-#include <QtCore/QDeadlineTimer>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QSpinBox>
 #include <QtWidgets/QTreeWidget>
@@ -19,11 +18,10 @@
 #include "families/gwbt/TMainWidget.h"
 #include "families/gwbt/TMonitorTree.h"
 #include "families/gwbt/TSettingsWidget.h"
-#include "modbus/ModbusClientSerial.h"
-#include "modbus/ModbusClientTcpip.h"
 #include "settings/TDevInfo.h"
 #include "settings/items/TBtdeviceslistTable.h"
 #include "support/CallbackRecorder.h"
+#include "support/FamilyRig.h"
 #include "support/FocusedEditor.h"
 #include "support/InstrumentSimulator.h"
 #include "support/MemoryImage.h"
@@ -34,7 +32,8 @@ namespace {
 
 using TLayout = TGwbt::TLayout;
 
-enum class TLink { Tcp, Rtu };
+using familyrig::FindButton;
+using familyrig::TLink;
 
 constexpr uint16_t kRsType = 0x0811;       // BT gateway, RS-485
 constexpr uint16_t kEthernetType = 0x0812; // BT gateway, Ethernet
@@ -386,14 +385,6 @@ QStringList Titles(QTreeWidget* tree)
     return titles;
 }
 
-TButton* FindButton(QWidget* page, const QString& text)
-{
-    for (TButton* button : page->findChildren<TButton*>())
-        if (button->text() == text)
-            return button;
-    return nullptr;
-}
-
 int CountBoxes(const TMessageBoxAnswerer& answerer, const QString& text)
 {
     int count = 0;
@@ -408,42 +399,13 @@ int CountBoxes(const TMessageBoxAnswerer& answerer, const QString& text)
 template <class Editor, class Fill>
 bool EditRow(QTreeWidget* tree, const QString& label, Fill fill)
 {
-    QTreeWidgetItem* row = FindRow(tree, label);
-    if (!row)
-        return false;
-    tree->setCurrentItem(row, 1);
-    tree->editItem(row, 1);
-    const QModelIndex index = tree->indexFromItem(row, 1);
-    auto* editor = qobject_cast<Editor*>(tree->indexWidget(index));
-    if (!editor) {
-        qWarning() << "no editor of the expected class on" << label << tree->indexWidget(index);
-        return false;
-    }
-    fill(editor);
-    QTest::keyClick(editor, Qt::Key_Return);
-    const QDeadlineTimer deadline(3000);
-    while (tree->indexWidget(index) && !deadline.hasExpired())
-        QTest::qWait(10);
-    return !tree->indexWidget(index);
+    return familyrig::EditItem<Editor>(tree, FindRow(tree, label), fill);
 }
 
-struct TRig
+struct TRig : familyrig::TFamilyRig<TGwbt::TMainWidget>
 {
-    TInstrumentSimulator sim;
-    std::unique_ptr<ModbusClientBase> client;
-    TDevInfo info{};
-    std::unique_ptr<QWidget> top;
-    TGwbt::TMainWidget* view = nullptr;
-
-    ~TRig()
-    {
-        top.reset();
-        client.reset();
-    }
-
     bool Start(TLink link, uint16_t deviceType, const QByteArray& block)
     {
-        InitResources();
         info.DeviceType = deviceType;
         info.FirmwareVersion = 0x1023;
         info.SerialLow = 5;
@@ -451,45 +413,11 @@ struct TRig
         sim.SetHoldingImage(1890, Version("1.07"));
         sim.SetHoldingImage(1900, StateImage(0));
         sim.SetInputImage(0, SampleSensorTable());
-        if (link == TLink::Tcp) {
-            if (!sim.StartTcp())
-                return false;
-            auto* tcp = new ModbusClientTcpip();
-            tcp->settings.host = QStringLiteral("127.0.0.1");
-            tcp->settings.port = sim.TcpPort();
-            tcp->settings.timeoutMs = 5000;
-            tcp->SetAddressAndMode(0x01F7);
-            client.reset(tcp);
-        } else {
-            if (!sim.StartRtu())
-                return false;
-            auto* rtu = new ModbusClientSerial();
-            rtu->settings.portName = sim.RtuPortName();
-            rtu->SetAddressAndMode(247);
-            client.reset(rtu);
-        }
-        return true;
+        return StartLink(link);
     }
 
-    TGwbt::TMainWidget* Open()
-    {
-        view = new TGwbt::TMainWidget(client.get(), reinterpret_cast<const char*>(&info), nullptr);
-        top.reset(view);
-        view->show();
-        return view;
-    }
+    TWorkWindow* OpenInWindow() { return TFamilyRig::OpenInWindow(QStringLiteral("GW-BT")); }
 
-    TWorkWindow* OpenInWindow()
-    {
-        auto* window = new TWorkWindow(client.get(), QStringLiteral("GW-BT"), nullptr);
-        top.reset(window);
-        view = new TGwbt::TMainWidget(client.get(), reinterpret_cast<const char*>(&info), window);
-        window->SetMainWidget(view);
-        window->show();
-        return window;
-    }
-
-    QTreeWidget* SettingsTree() const { return view->SettingsWidget()->findChild<QTreeWidget*>(); }
     QTreeWidget* MonitorTree() const { return view->MonitorWidget()->Tree(); }
     TBtdeviceslistTable* Table() const { return view->DeviceslistWidget()->Table(); }
 
@@ -500,26 +428,7 @@ struct TRig
             return Text(SettingsTree(), QStringLiteral("Таймаут молчания датчика, мин")) == QStringLiteral("7")
                    && view->SettingsWidget()->isEnabled() && view->DeviceslistWidget()->isEnabled();
         };
-        const QDeadlineTimer deadline(timeoutMs);
-        while (!shown() && !deadline.hasExpired())
-            QTest::qWait(10);
-        return shown();
-    }
-
-    int CountFrames(int function, int first = -1) const
-    {
-        int count = 0;
-        for (const TLoggedFrame& logged : sim.Log())
-            if (logged.Function() == function && (first < 0 || logged.FirstRegister() == first))
-                ++count;
-        return count;
-    }
-
-    bool Modified() const
-    {
-        bool modified = false;
-        view->AreModifed(modified);
-        return modified;
+        return familyrig::WaitFor(shown, timeoutMs);
     }
 };
 

@@ -17,12 +17,11 @@
 #include "families/gwrs/TRsMonitorWidget.h"
 #include "families/gwrs/TSettingsWidget.h"
 #include "families/gwrs/TSpecificationslistWidget.h"
-#include "modbus/ModbusClientSerial.h"
-#include "modbus/ModbusClientTcpip.h"
 #include "settings/Cp1251.h"
 #include "settings/TDevInfo.h"
 #include "settings/TSystemDefaults.h"
 #include "settings/items/TDeviceslistTable.h"
+#include "support/FamilyRig.h"
 #include "support/FocusedEditor.h"
 #include "support/InstrumentSimulator.h"
 #include "support/MemoryImage.h"
@@ -31,7 +30,8 @@
 
 namespace {
 
-enum class TLink { Tcp, Rtu };
+using familyrig::FindButton;
+using familyrig::TLink;
 
 constexpr uint16_t kGateway = 0x0802;      // RS-485 gateway with Ethernet
 constexpr uint16_t kCloudGateway = 0x0842; // the same with the cloud option
@@ -188,14 +188,6 @@ QString Text(QTreeWidget* tree, const QString& label)
     return row ? row->text(1) : QStringLiteral("<no row %1>").arg(label);
 }
 
-TButton* FindButton(QWidget* page, const QString& text)
-{
-    for (TButton* button : page->findChildren<TButton*>())
-        if (button->text() == text)
-            return button;
-    return nullptr;
-}
-
 QList<TLoggedFrame> FramesOf(const QList<TLoggedFrame>& log, uint8_t function)
 {
     QList<TLoggedFrame> frames;
@@ -239,87 +231,30 @@ bool EditCell(QAbstractItemView* view, const QModelIndex& index, Fill fill)
     return !view->indexWidget(index);
 }
 
-struct TRig
+struct TRig : familyrig::TFamilyRig<TGwrs::TMainWidget>
 {
-    TInstrumentSimulator sim;
-    std::unique_ptr<ModbusClientBase> client;
-    TDevInfo info{};
-    std::unique_ptr<QWidget> top;
-    TGwrs::TMainWidget* view = nullptr;
-
-    ~TRig()
-    {
-        top.reset();
-        client.reset();
-    }
-
     bool Start(TLink link, uint16_t type = kGateway)
     {
-        InitResources();
         info.DeviceType = type;
         info.FirmwareVersion = 0x1002;
         info.SerialLow = 77;
         sim.SetHoldingImage(2000, SampleBlock());
         sim.SetInputImage(0, SampleMonitorImage());
-        if (link == TLink::Tcp) {
-            if (!sim.StartTcp())
-                return false;
-            auto* tcp = new ModbusClientTcpip();
-            tcp->settings.host = QStringLiteral("127.0.0.1");
-            tcp->settings.port = sim.TcpPort();
-            tcp->settings.timeoutMs = 5000;
-            tcp->SetAddressAndMode(0x01F7);
-            client.reset(tcp);
-        } else {
-            if (!sim.StartRtu())
-                return false;
-            auto* rtu = new ModbusClientSerial();
-            rtu->settings.portName = sim.RtuPortName();
-            rtu->SetAddressAndMode(247);
-            client.reset(rtu);
-        }
-        return true;
+        return StartLink(link);
     }
 
-    TGwrs::TMainWidget* Open()
-    {
-        view = new TGwrs::TMainWidget(client.get(), reinterpret_cast<const char*>(&info), nullptr);
-        top.reset(view);
-        view->show();
-        return view;
-    }
+    TWorkWindow* OpenInWindow() { return TFamilyRig::OpenInWindow(QStringLiteral("Шлюз")); }
 
-    TWorkWindow* OpenInWindow()
-    {
-        auto* window = new TWorkWindow(client.get(), QStringLiteral("Шлюз"), nullptr);
-        top.reset(window);
-        view = new TGwrs::TMainWidget(client.get(), reinterpret_cast<const char*>(&info), window);
-        window->SetMainWidget(view);
-        window->show();
-        return window;
-    }
-
-    QTreeWidget* SettingsTree() const { return view->SettingsWidget()->findChild<QTreeWidget*>(); }
     QTreeWidget* SpecsTree() const { return view->SpecificationsWidget()->findChild<QTreeWidget*>(); }
     TDeviceslistTable* Table() const { return view->DeviceslistWidget()->Table(); }
     QTreeWidget* MonitorTree() const { return view->MonitorWidget()->Tree(); }
 
     bool WaitForSettings(int timeoutMs = 8000) const
     {
-        const QDeadlineTimer deadline(timeoutMs);
         auto shown = [this] {
             return Text(SettingsTree(), kAddressRow) == QStringLiteral("17") && view->SettingsWidget()->isEnabled();
         };
-        while (!shown() && !deadline.hasExpired())
-            QTest::qWait(10);
-        return shown();
-    }
-
-    bool Modified() const
-    {
-        bool modified = false;
-        view->AreModifed(modified);
-        return modified;
+        return familyrig::WaitFor(shown, timeoutMs);
     }
 
     // The monitor's row of request `request` of slave `device`.

@@ -271,25 +271,12 @@ const QString kLinkError = QStringLiteral("Ошибка связи");
 
 // ---- The rig: simulated logger, client and view --------------------------
 
-struct TRig
+struct TRig : familyrig::TFamilyRig<TQiv::TMainWidget>
 {
-    TInstrumentSimulator sim;
-    std::unique_ptr<ModbusClientBase> client;
-    TDevInfo info{};
-    std::unique_ptr<QWidget> top;
-    TQiv::TMainWidget* view = nullptr;
     TLayout layout{TVariant::None, false};
-
-    ~TRig()
-    {
-        // The view lets go of its requests, then the client's worker ends.
-        top.reset();
-        client.reset();
-    }
 
     bool Start(TLink link, uint16_t deviceType)
     {
-        InitResources();
         info.DeviceType = deviceType;
         info.FirmwareVersion = 0x2005;
         info.SerialLow = 77;
@@ -298,45 +285,11 @@ struct TRig
         sim.SetInputImage(0, MeasImage(TReadings()));
         sim.SetInputImage(80, StateImage(0x10001, 1));
         sim.SetHoldingImage(1900, LinkImage(kOnline));
-        if (link == TLink::Tcp) {
-            if (!sim.StartTcp())
-                return false;
-            auto* tcp = new ModbusClientTcpip();
-            tcp->settings.host = QStringLiteral("127.0.0.1");
-            tcp->settings.port = sim.TcpPort();
-            tcp->settings.timeoutMs = 5000;
-            tcp->SetAddressAndMode(0x01F7);
-            client.reset(tcp);
-        } else {
-            if (!sim.StartRtu())
-                return false;
-            auto* rtu = new ModbusClientSerial();
-            rtu->settings.portName = sim.RtuPortName();
-            rtu->SetAddressAndMode(247);
-            client.reset(rtu);
-        }
-        return true;
+        return StartLink(link);
     }
 
-    TQiv::TMainWidget* Open()
-    {
-        view = new TQiv::TMainWidget(client.get(), reinterpret_cast<const char*>(&info), nullptr);
-        top.reset(view);
-        view->show();
-        return view;
-    }
+    TWorkWindow* OpenInWindow() { return TFamilyRig::OpenInWindow(QStringLiteral("Dalmor-Qiv")); }
 
-    TWorkWindow* OpenInWindow()
-    {
-        auto* window = new TWorkWindow(client.get(), QStringLiteral("Dalmor-Qiv"), nullptr);
-        top.reset(window);
-        view = new TQiv::TMainWidget(client.get(), reinterpret_cast<const char*>(&info), window);
-        window->SetMainWidget(view);
-        window->show();
-        return window;
-    }
-
-    QTreeWidget* SettingsTree() const { return view->SettingsWidget()->findChild<QTreeWidget*>(); }
     QTreeWidget* MeasTree() const { return view->MeasWidget()->Tree(); }
     TButton* Button(const QString& text) const { return veskrig::FindButton(view->SettingsWidget(), text); }
 
@@ -347,19 +300,7 @@ struct TRig
 
     bool WaitForSettings(int timeoutMs = 8000) const
     {
-        const QDeadlineTimer deadline(timeoutMs);
-        while (!SettingsShown() && !deadline.hasExpired())
-            QTest::qWait(10);
-        return SettingsShown();
-    }
-
-    int CountFrames(uint8_t function, int reg = -1) const
-    {
-        int count = 0;
-        for (const TLoggedFrame& logged : sim.Log())
-            if (logged.Function() == function && (reg < 0 || logged.FirstRegister() == reg))
-                ++count;
-        return count;
+        return familyrig::WaitFor([this] { return SettingsShown(); }, timeoutMs);
     }
 
     // The polling frames (everything but the settings block and the clock).
@@ -377,23 +318,7 @@ struct TRig
 template <class Editor, class Fill>
 bool EditRow(QTreeWidget* tree, const QString& label, const QString& group, Fill fill)
 {
-    QTreeWidgetItem* row = Row(tree, label, group);
-    if (!row)
-        return false;
-    tree->setCurrentItem(row, 1);
-    tree->editItem(row, 1);
-    const QModelIndex index = tree->indexFromItem(row, 1);
-    auto* editor = qobject_cast<Editor*>(tree->indexWidget(index));
-    if (!editor) {
-        qWarning() << "no editor of the expected class on" << label << tree->indexWidget(index);
-        return false;
-    }
-    fill(editor);
-    QTest::keyClick(editor, Qt::Key_Return);
-    const QDeadlineTimer deadline(3000);
-    while (tree->indexWidget(index) && !deadline.hasExpired())
-        QTest::qWait(10);
-    return !tree->indexWidget(index);
+    return familyrig::EditItem<Editor>(tree, Row(tree, label, group), fill);
 }
 
 QByteArray Descriptor(uint16_t type)

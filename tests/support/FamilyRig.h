@@ -1,0 +1,137 @@
+#pragma once
+
+// What the family view tests share: a simulated instrument on TCP or RTU, a
+// client on it and the family's main view, alone or inside a work window.
+
+#include <QtCore/QDebug>
+#include <QtCore/QList>
+#include <QtCore/QString>
+#include <QtTest/QTest>
+#include <QtWidgets/QTreeWidget>
+#include <QtWidgets/QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "app/Resources.h"
+#include "connection/TWorkWindow.h"
+#include "modbus/ModbusClientBase.h"
+#include "settings/TDevInfo.h"
+#include "support/InstrumentSimulator.h"
+#include "widgets/TButton.h"
+
+namespace familyrig {
+
+enum class TLink { Tcp, Rtu };
+
+const char* LinkName(TLink link);
+
+// Starts the simulator on `link` and makes a client on it, addressed as the
+// connection window addresses an instrument. Null when the simulator fails
+// to start.
+std::unique_ptr<ModbusClientBase> StartClient(TInstrumentSimulator& sim, TLink link);
+
+// The button of `page` whose text is `text`, or null.
+TButton* FindButton(QWidget* page, const QString& text);
+
+// Spins the event loop until `done` holds or `timeoutMs` runs out; whether
+// it holds at the end.
+bool WaitFor(const std::function<bool()>& done, int timeoutMs);
+
+// How many logged frames carry `function`, from register `first` when one
+// is given.
+int CountFrames(const QList<TLoggedFrame>& log, int function, int first = -1);
+
+// Opens the value editor of `row` as the user would, lets `fill` set it and
+// commits it with Enter. False when the row, its editor or the commit is
+// missing.
+template <class Editor, class Fill>
+bool EditItem(QTreeWidget* tree, QTreeWidgetItem* row, Fill fill)
+{
+    if (!row)
+        return false;
+    const QString label = row->text(0);
+    tree->setCurrentItem(row, 1);
+    tree->editItem(row, 1);
+    const QModelIndex index = tree->indexFromItem(row, 1);
+    auto* editor = qobject_cast<Editor*>(tree->indexWidget(index));
+    if (!editor) {
+        qWarning() << "no editor of the expected class on" << label << tree->indexWidget(index);
+        return false;
+    }
+    fill(editor);
+    QTest::keyClick(editor, Qt::Key_Return);
+    // The delegate commits and closes the editor from the event loop.
+    if (!WaitFor([&] { return !tree->indexWidget(index); }, 3000)) {
+        qWarning() << "editor still open on" << label;
+        return false;
+    }
+    return true;
+}
+
+// The simulator, client and view of one family's main widget `View`. Tests
+// derive their rig from it, fill the simulator's images, then StartLink.
+template <class View>
+struct TFamilyRig
+{
+    TInstrumentSimulator sim;
+    std::unique_ptr<ModbusClientBase> client;
+    TDevInfo info{};
+    // The top-level widget: the view itself or the work window around it.
+    std::unique_ptr<QWidget> top;
+    View* view = nullptr;
+
+    ~TFamilyRig()
+    {
+        // The view first: it lets go of its requests; then the client's
+        // worker, then the simulator.
+        top.reset();
+        client.reset();
+    }
+
+    bool StartLink(TLink link)
+    {
+        InitResources();
+        client = StartClient(sim, link);
+        return client != nullptr;
+    }
+
+    // The view alone, not yet shown.
+    View* Create()
+    {
+        view = new View(client.get(), reinterpret_cast<const char*>(&info), nullptr);
+        top.reset(view);
+        return view;
+    }
+
+    View* Open()
+    {
+        Create()->show();
+        return view;
+    }
+
+    // As the connection window does it: the view inside a work window.
+    TWorkWindow* OpenInWindow(const QString& title)
+    {
+        auto* window = new TWorkWindow(client.get(), title, nullptr);
+        top.reset(window);
+        view = new View(client.get(), reinterpret_cast<const char*>(&info), window);
+        window->SetMainWidget(view);
+        window->show();
+        return window;
+    }
+
+    QTreeWidget* SettingsTree() const { return view->SettingsWidget()->template findChild<QTreeWidget*>(); }
+
+    bool Modified() const
+    {
+        bool modified = false;
+        view->AreModifed(modified);
+        return modified;
+    }
+
+    int CountFrames(int function, int first = -1) const { return familyrig::CountFrames(sim.Log(), function, first); }
+};
+
+} // namespace familyrig
