@@ -9,6 +9,7 @@
 #include "settings/Cp1251.h"
 #include "settings/items/TVeskMeasData.h"
 #include "support/InstrumentSimulator.h"
+#include "support/BtSensorTable.h"
 #include "support/MemoryImage.h"
 
 // Plausible memory images of each family, written as the instruments hold
@@ -194,29 +195,6 @@ void PutPublishing(Block& block)
     block.ping.value = 5;
 }
 
-#pragma pack(push, 1)
-struct TSensorRecord
-{
-    int16_t temperature;
-    int16_t humidity;
-    int16_t third;
-    int16_t pm1;
-    int16_t pm25;
-    int16_t pm10;
-    int16_t battery;
-    int16_t signal;
-    uint8_t mac[6];
-    uint16_t type;
-    uint32_t serial;
-    uint16_t period;
-    uint16_t sinceLast;
-    uint16_t idType;
-    uint16_t cloudState;
-    uint32_t updateTime;
-};
-#pragma pack(pop)
-static_assert(sizeof(TSensorRecord) == 40, "one sensor is 20 registers");
-
 TSensorRecord Sensor(uint8_t last, uint16_t sensorType, int16_t t, int16_t h)
 {
     TSensorRecord s;
@@ -241,17 +219,11 @@ TSensorRecord Sensor(uint8_t last, uint16_t sensorType, int16_t t, int16_t h)
     return s;
 }
 
-// Register r of the table is bytes 2r..2r+1 of the records' image.
 QByteArray SensorTable()
 {
-    QByteArray table(1200, char(0xFF));
-    table.replace(0, 40, ImageOf(Sensor(1, 8, 235, 456)));
-    table.replace(40, 40, ImageOf(Sensor(2, 3, -102, 785)));
-    table.replace(80, 40, ImageOf(Sensor(3, 1, 41, int16_t(0xFFFF))));
-    QVector<uint16_t> registers;
-    for (int r = 0; r < 600; ++r)
-        registers.append(uint16_t(uint8_t(table[2 * r]) | (uint8_t(table[2 * r + 1]) << 8)));
-    return RegistersToImage(registers);
+    return SensorTableImage({{0, Sensor(1, 8, 235, 456)},
+                             {1, Sensor(2, 3, -102, 785)},
+                             {2, Sensor(3, 1, 41, int16_t(0xFFFF))}});
 }
 
 void LoadGwbt(TInstrumentSimulator& sim, uint16_t type)
