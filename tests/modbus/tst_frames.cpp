@@ -237,7 +237,21 @@ void TestFrames::answerCheck_data()
     row("rtu 10 bytes for 6 registers", false, 3, 6, "F7 03 0A 01 02 03 04 05 06 07 08 09 0A", Proper, 32);
     row("rtu four bytes", false, 3, 6, "F7 03 00 00", Raw, 26);
     row("rtu nothing", false, 3, 6, "", Raw, 23);
-    row("rtu write echo not compared", false, 16, 2, "F7 10 12 34 00 09", Proper, 0);
+    // A write is confirmed only by an acknowledgement of full length that
+    // echoes the frame's first register and count (register and value for a
+    // single register).
+    row("rtu write acknowledged", false, 16, 2, "F7 10 00 00 00 02", Proper, 0);
+    row("rtu write ack of another range", false, 16, 2, "F7 10 12 34 00 09", Proper, 32);
+    row("rtu write ack, other start", false, 16, 2, "F7 10 00 01 00 02", Proper, 32);
+    row("rtu write ack, other count", false, 16, 2, "F7 10 00 00 00 01", Proper, 32);
+    row("rtu write ack of 3 bytes", false, 16, 2, "F7 10 CF", Proper, 26);
+    row("rtu write ack of 5 bytes", false, 16, 2, "F7 10 00 00 00", Proper, 26);
+    row("rtu write ack with a byte more", false, 16, 2, "F7 10 00 00 00 02 00", Proper, 32);
+    row("rtu single write acknowledged", false, 6, 1, "F7 06 00 00 AA AA", Proper, 0);
+    row("rtu single write ack, other value", false, 6, 1, "F7 06 00 00 AA AB", Proper, 32);
+    row("rtu single write ack, other register", false, 6, 1, "F7 06 00 01 AA AA", Proper, 32);
+    row("rtu single write ack of 4 bytes", false, 6, 1, "F7 06 00 00", Proper, 26);
+    row("rtu single write exception", false, 6, 1, "F7 86 02", Proper, 2);
     row("rtu write exception", false, 16, 2, "F7 90 03", Proper, 3);
     row("rtu discrete input", false, 2, 1, "F7 02 01 01", Proper, 0, "01");
     row("rtu function not framed", false, 5, 1, "F7 05 00 00 FF 00", Proper, 28);
@@ -251,7 +265,14 @@ void TestFrames::answerCheck_data()
     row("mbap exception 2", true, 3, 2, "F7 83 02", Proper, 2);
     row("mbap exception with code 0", true, 3, 2, "F7 83 00", Proper, 32);
     row("mbap 2 bytes for 2 registers", true, 3, 2, "F7 03 02 11 22", Proper, 32);
-    row("mbap write", true, 16, 2, "F7 10 03 EE 00 02", Proper, 0);
+    row("mbap write", true, 16, 2, "F7 10 00 00 00 02", Proper, 0);
+    row("mbap write ack from other unit", true, 16, 2, "01 10 00 00 00 02", Proper, 0);
+    row("mbap write ack of another range", true, 16, 2, "F7 10 03 EE 00 02", Proper, 32);
+    row("mbap write ack, other count", true, 16, 2, "F7 10 00 00 00 03", Proper, 32);
+    row("mbap write ack of 3 bytes", true, 16, 2, "F7 10 5A", Proper, 26);
+    row("mbap write ack with two bytes more", true, 16, 2, "F7 10 00 00 00 02 00 00", Proper, 32);
+    row("mbap single write acknowledged", true, 6, 1, "F7 06 00 00 AA AA", Proper, 0);
+    row("mbap single write ack, other value", true, 6, 1, "F7 06 00 00 00 00", Proper, 32);
 }
 
 void TestFrames::answerCheck()

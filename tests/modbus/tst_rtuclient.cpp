@@ -71,6 +71,8 @@ private slots:
     void exceptionAnswers();
     void scriptedAnswers_data();
     void scriptedAnswers();
+    void writeAcknowledgements_data();
+    void writeAcknowledgements();
     void badCrcIsRetried();
     void lateAnswerIsNotTakenForTheNext();
     void missingPort();
@@ -276,6 +278,37 @@ void TestRtuClient::scriptedAnswers()
     QCOMPARE(ModbusClientBase::ErrorText(expected), ExpectedResultText(expected));
     QCOMPARE(buffer, expected == 0 ? image : QByteArray(12, '\x22'));
     QCOMPARE(peer.Requests(), QList<QByteArray>{QByteArray::fromHex("F70300000006D15E")});
+}
+
+void TestRtuClient::writeAcknowledgements_data()
+{
+    QTest::addColumn<QByteArray>("body");   // the acknowledgement without its (valid) CRC
+    QTest::addColumn<uint32_t>("expected");
+
+    const auto hex = [](const char* text) { return QByteArray::fromHex(text); };
+    QTest::newRow("echo") << hex("F7 10 03EE 0002") << 0u;
+    QTest::newRow("3 bytes") << hex("F7 10 CF") << 26u;
+    QTest::newRow("a byte more") << hex("F7 10 03EE 0002 00") << 32u;
+    QTest::newRow("other start register") << hex("F7 10 0000 0002") << 32u;
+    QTest::newRow("other count") << hex("F7 10 03EE 0070") << 32u;
+}
+
+// Writing 2 registers at 1006: an acknowledgement with a valid CRC confirms
+// the write only when it is whole and names what was written.
+void TestRtuClient::writeAcknowledgements()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(uint32_t, expected);
+
+    TScriptedSerialPeer peer;
+    QVERIFY(peer.Start());
+    peer.SetResponder([&](const QByteArray&) { return TScriptedAnswer::Whole(TestFrames::WithRtuCrc(body)); });
+    auto client = MakeClient(peer.PortName(), 400);
+    QByteArray buffer = LeUint32(0xD0D1D2D3u);
+    TRequest request(buffer.data(), 4, 16, 1006, 2, 1);
+    QCOMPARE(RunRequest(client.get(), &request, kWait), expected);
+    QCOMPARE(ModbusClientBase::ErrorText(expected), ExpectedResultText(expected));
+    QCOMPARE(peer.Requests(), QList<QByteArray>{TestFrames::WithRtuCrc(QByteArray::fromHex("F7 10 03EE 0002 04 D0D1D2D3"))});
 }
 
 // A corrupted answer is asked for again at once; the second, good one lands.

@@ -77,6 +77,9 @@ private slots:
     void exceptionAnswers();
     void scriptedAnswers_data();
     void scriptedAnswers();
+    void writeAcknowledgements_data();
+    void writeAcknowledgements();
+    void writesSingleRegister();
     void requestWithoutTransferFails_data();
     void requestWithoutTransferFails();
     void refusedConnection();
@@ -332,6 +335,59 @@ void TestTcpClient::scriptedAnswers()
     QCOMPARE(peer.Requests()[0].mid(2), QByteArray::fromHex("0000 0006 F7 03 0000 0006"));
 }
 
+void TestTcpClient::writeAcknowledgements_data()
+{
+    QTest::addColumn<QByteArray>("unitAndPdu");   // of the acknowledgement
+    QTest::addColumn<uint32_t>("expected");
+
+    const auto hex = [](const char* text) { return QByteArray::fromHex(text); };
+    QTest::newRow("echo") << hex("F7 10 03EE 0002") << 0u;
+    QTest::newRow("echo from another unit") << hex("01 10 03EE 0002") << 0u;
+    QTest::newRow("3-byte PDU") << hex("F7 10 5A") << 26u;
+    QTest::newRow("PDU cut after the start") << hex("F7 10 03EE") << 26u;
+    QTest::newRow("two bytes more") << hex("F7 10 03EE 0002 0000") << 32u;
+    QTest::newRow("other start register") << hex("F7 10 03EF 0002") << 32u;
+    QTest::newRow("other count") << hex("F7 10 03EE 0001") << 32u;
+    QTest::newRow("exception") << hex("F7 90 04") << 4u;
+}
+
+// Writing the logger's clock (2 registers at 1006): only an acknowledgement
+// that is whole and names what was written confirms it.
+void TestTcpClient::writeAcknowledgements()
+{
+    QFETCH(QByteArray, unitAndPdu);
+    QFETCH(uint32_t, expected);
+
+    TScriptedTcpPeer peer;
+    QVERIFY(peer.Start());
+    peer.SetResponder([&](const QByteArray& request) {
+        return TScriptedAnswer::Whole(TestFrames::Mbap(request, unitAndPdu));
+    });
+    auto client = MakeClient(peer.Port(), 600);
+    QByteArray buffer = LeUint32(0xD0D1D2D3u);
+    TRequest request(buffer.data(), 4, 16, 1006, 2, 1);
+    QCOMPARE(RunRequest(client.get(), &request, kWait), expected);
+    QCOMPARE(ModbusClientBase::ErrorText(expected), ExpectedResultText(expected));
+    QCOMPARE(buffer, LeUint32(0xD0D1D2D3u));
+    QCOMPARE(peer.Requests().size(), 1);
+    QCOMPARE(peer.Requests()[0].mid(2), QByteArray::fromHex("0000 000B F7 10 03EE 0002 04 D0D1D2D3"));
+}
+
+// A single-register write against a real server: its acknowledgement (the
+// register and value echoed) confirms it, and the register holds the value.
+void TestTcpClient::writesSingleRegister()
+{
+    sim.SetHoldingImage(4, QByteArray(4, '\0'));
+    auto client = MakeClient(sim.TcpPort());
+    QByteArray buffer = QByteArray::fromHex("3412");   // the value 0x1234, native
+    TRequest request(buffer.data(), 2, 6, 5, 1, 1);
+    QCOMPARE(RunRequest(client.get(), &request, kWait), 0u);
+    QCOMPARE(sim.Log().size(), 1);
+    QCOMPARE(sim.Log()[0].frame.mid(6), QByteArray::fromHex("F7 06 0005 1234"));
+    // Register 5 is the low half of the group that starts at register 4.
+    QCOMPARE(sim.HoldingImage(4, 4), QByteArray::fromHex("3412 0000"));
+}
+
 void TestTcpClient::requestWithoutTransferFails_data()
 {
     QTest::addColumn<int>("size");
@@ -355,7 +411,7 @@ void TestTcpClient::requestWithoutTransferFails()
     request.bytesPerRequest = uint32_t(bytesPerRequest);
     client->AddRequest(&request);
     QVERIFY(recorder.WaitFor(&request, kWait));
-    QVERIFY(recorder.CodeFor(&request) != 0u);
+    QCOMPARE(recorder.CodeFor(&request), 25u);
     QCOMPARE(sim.Log().size(), 0);
     QCOMPARE(buffer, QByteArray(12, '\x12'));
 }

@@ -55,6 +55,8 @@ private slots:
     void requestsThatCannotTransfer_data();
     void requestsThatCannotTransfer();
     void discreteInputWithoutBuffer();
+    void discreteInputs_data();
+    void discreteInputs();
     void nullRequestIsIgnored();
     void twoReceiversSeeEveryCompletion();
     void sameRequestQueuedTwiceRunsTwice();
@@ -188,27 +190,43 @@ void TestWorker::retries()
 
 void TestWorker::requestsThatCannotTransfer_data()
 {
+    QTest::addColumn<int>("function");
     QTest::addColumn<int>("size");
     QTest::addColumn<int>("bytesPerRequest");
-    QTest::newRow("size 0") << 0 << 12;
-    QTest::newRow("negative size") << -4 << 12;
-    QTest::newRow("nothing per exchange") << 12 << 0;
+    QTest::newRow("size 0") << 3 << 0 << 12;
+    QTest::newRow("negative size") << 3 << -4 << 12;
+    QTest::newRow("nothing per exchange") << 3 << 12 << 0;
+    // Registers come whole: an odd byte would be read into nowhere or written
+    // from nowhere.
+    QTest::newRow("read of 13 bytes") << 3 << 13 << 14;
+    QTest::newRow("write of 13 bytes") << 16 << 13 << 14;
+    QTest::newRow("odd bytes per exchange") << 4 << 12 << 5;
+    QTest::newRow("odd bytes per write") << 16 << 12 << 5;
+    QTest::newRow("inputs: less than one per exchange") << 2 << 2 << 1;
 }
 
+// Nothing reaches the wire, nothing lands in the buffer, and the code is the
+// master's own ("nothing was written"), never one an instrument could send.
 void TestWorker::requestsThatCannotTransfer()
 {
+    QFETCH(int, function);
     QFETCH(int, size);
     QFETCH(int, bytesPerRequest);
     TFakeClient client;
     TCallbackRecorder recorder;
     recorder.Attach(&client);
-    QByteArray buffer(16, '\0');
-    TRequest request(buffer.data(), size, 3, 0, 0, 3);
+    client.SetImage(0, Pattern(16, 5));
+    const QByteArray untouched(16, '\x11');
+    QByteArray buffer = untouched;
+    TRequest request(buffer.data(), size, uint8_t(function), 0, 0, 3);
     request.bytesPerRequest = uint32_t(bytesPerRequest);
     client.AddRequest(&request);
     QTRY_COMPARE_WITH_TIMEOUT(recorder.calls.size(), 1, 10000);
-    QCOMPARE(recorder.calls[0].code, uint32_t(3));
+    QCOMPARE(recorder.calls[0].code, uint32_t(25));
+    QCOMPARE(ModbusClientBase::ErrorText(recorder.calls[0].code), QStringLiteral("Ошибка записи данных в порт"));
     QVERIFY(client.Exchanges().isEmpty());
+    QCOMPARE(buffer, untouched);
+    QCOMPARE(client.Image(0, 16), Pattern(16, 5));
     QVERIFY(!client.IsBusy(&request));
 }
 
@@ -224,6 +242,54 @@ void TestWorker::discreteInputWithoutBuffer()
     QCOMPARE(recorder.calls[0].code, uint32_t(0));
     QCOMPARE(client.Exchanges().size(), 1);
     QCOMPARE(request.ResponseByte(0), uint8_t(1));
+}
+
+void TestWorker::discreteInputs_data()
+{
+    QTest::addColumn<bool>("withBuffer");
+    QTest::addColumn<int>("size");             // bytes of bits
+    QTest::addColumn<int>("bytesPerRequest");  // two per input
+    QTest::addColumn<int>("inputs");           // asked for in the one exchange
+    QTest::addColumn<QByteArray>("bits");      // the answer's data
+
+    // Inputs 40.. : on, off, on, on, off, off, off, on | off, on, on, off, off, off, off, on | on
+    QTest::newRow("16 inputs, no buffer") << false << 2 << 32 << 16 << QByteArray::fromHex("8D86");
+    QTest::newRow("16 inputs into 2 bytes") << true << 2 << 32 << 16 << QByteArray::fromHex("8D86");
+    QTest::newRow("9 inputs into 2 bytes") << true << 2 << 18 << 9 << QByteArray::fromHex("8D00");
+    QTest::newRow("more asked than 2 bytes hold") << true << 2 << 40 << 16 << QByteArray::fromHex("8D86");
+    QTest::newRow("one input") << true << 1 << 2 << 1 << QByteArray::fromHex("01");
+}
+
+// A read of discrete inputs counts bits: the buffer's size bounds the inputs
+// asked for at eight per byte, and the answer's bytes land as they came.
+void TestWorker::discreteInputs()
+{
+    QFETCH(bool, withBuffer);
+    QFETCH(int, size);
+    QFETCH(int, bytesPerRequest);
+    QFETCH(int, inputs);
+    QFETCH(QByteArray, bits);
+
+    TFakeClient client;
+    TCallbackRecorder recorder;
+    recorder.Attach(&client);
+    const QVector<uint16_t> states{1, 0, 1, 1, 0, 0, 0, 1, 0, 1, 1, 0, 0, 0, 0, 1, 1, 1, 1, 1};
+    client.SetImage(40, RegistersToImage(states));
+    QByteArray buffer(size, '\x5A');
+    TRequest request(withBuffer ? buffer.data() : nullptr, size, 2, 40, 0, 1);
+    request.bytesPerRequest = uint32_t(bytesPerRequest);
+    client.AddRequest(&request);
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.calls.size(), 1, 10000);
+    QCOMPARE(recorder.calls[0].code, uint32_t(0));
+    const QList<TFakeClient::TExchange> exchanges = client.Exchanges();
+    QCOMPARE(exchanges.size(), 1);
+    QCOMPARE(Be16(exchanges[0].frame, 2), uint16_t(40));
+    QCOMPARE(int(Be16(exchanges[0].frame, 4)), inputs);
+    QCOMPARE(request.rxData.toHex(' '), bits.left((inputs + 7) / 8).toHex(' '));
+    for (int i = 0; i < bits.size(); ++i)
+        QCOMPARE(request.ResponseByte(unsigned(i)), uint8_t(bits.at(i % request.rxData.size())));
+    if (withBuffer)
+        QCOMPARE(buffer.toHex(' '), bits.left(size).toHex(' '));
 }
 
 void TestWorker::nullRequestIsIgnored()
@@ -410,7 +476,12 @@ void TestWorker::shutdownWhileBusy()
 void TestWorker::destroyWhileBusy()
 {
     auto client = std::make_unique<TFakeClient>();
-    QByteArray a(12, '\0'), b(12, '\0');
+    TCallbackRecorder recorder;
+    recorder.Attach(client.get());
+    const QByteArray image = Pattern(12, 9);
+    client->SetImage(0, image);
+    const QByteArray untouched(12, '\x11');
+    QByteArray a = untouched, b = untouched;
     TRequest running(a.data(), 12, 3, 0, 6, 1);
     TRequest queued(b.data(), 12, 3, 0, 6, 1);
     client->Hold(true);
@@ -418,13 +489,21 @@ void TestWorker::destroyWhileBusy()
     client->AddRequest(&queued);
     QVERIFY(client->entered.tryAcquire(1, 10000));
     TFakeClient* raw = client.get();
+    // Enough permits for both, so a queued request that still ran would show
+    // rather than hang the join.
     std::thread releaser([raw] {
         QThread::msleep(50);
-        raw->proceed.release(1);
+        raw->proceed.release(2);
     });
     client.reset();   // joins the worker after the running exchange; the queued one never runs
     releaser.join();
-    QVERIFY(!client);
+    QTest::qWait(50);   // room for a late completion to arrive
+    QCOMPARE(recorder.calls.size(), 1);
+    QCOMPARE(recorder.calls[0].request, &running);
+    QCOMPARE(recorder.calls[0].code, uint32_t(0));
+    QCOMPARE(recorder.CountFor(&queued), 0);
+    QCOMPARE(a, image);
+    QCOMPARE(b, untouched);
 }
 
 void TestWorker::shutdownFromInsideTheWorker()
