@@ -5,6 +5,7 @@
 #include <QMetaObject>
 
 #include <atomic>
+#include <cstring>
 
 #include "modbus/Crc.h"
 #include "modbus/ModbusWorker.h"
@@ -308,9 +309,19 @@ void ModbusClientBase::FinishRequest(TRequest* request, uint32_t code)
     emit Callback(code, request);
 }
 
+uint16_t ModbusClientBase::ChunkFirstRegister() const
+{
+    return uint16_t(current->startRegister + current->offset / 2);
+}
+
+uint16_t ModbusClientBase::ChunkCount() const
+{
+    return uint16_t(current->chunk / 2);
+}
+
 int ModbusClientBase::ExpectedByteCount() const
 {
-    const uint32_t count = (current->chunk / 2) & 0xFFFF;
+    const uint32_t count = ChunkCount();
     if (current->function == 2)
         return int((count + 7) / 8);
     return int(count * 2);
@@ -368,7 +379,7 @@ uint32_t ModbusClientBase::WriteRequest(QIODevice* device)
 {
     current->CopyBufferToRequest(current->offset, current->chunk);
     QByteArray frame;
-    BuildFrame(frame, uint16_t(current->startRegister + current->offset / 2), uint16_t(current->chunk / 2));
+    BuildFrame(frame, ChunkFirstRegister(), ChunkCount());
     const qint64 written = device->write(frame);
     result = written == frame.size() ? 0 : 25;
     return result;
@@ -385,9 +396,34 @@ uint32_t ModbusClientBase::ReadResponse(QIODevice* device)
     }
     QByteArray answer = device->read(n);
     result = CheckResponse(answer);
-    if (result == 0)
-        current->CopyResponseToBuffer(current->offset, current->chunk);
+    // An answer counts as received only once its data have landed.
+    if (result == 0 && !StoreAnswer())
+        result = 32;
     return result;
+}
+
+bool ModbusClientBase::StoreAnswer()
+{
+    TRequest* request = current;
+    if (request->data == nullptr)
+        return true;
+    const int received = request->rxData.size();
+    switch (request->function) {
+    case 2:
+        // Bits land as they came: input 8k + i is bit i of buffer byte k.
+        if (!FitsBuffer(0, uint32_t(received), request->size))
+            return false;
+        std::memcpy(request->data, request->rxData.constData(), size_t(received));
+        return true;
+    case 3:
+    case 4:
+        if (!FitsBuffer(request->offset, request->chunk, request->size) || uint32_t(received) != request->chunk)
+            return false;
+        request->CopyResponseToBuffer(request->offset, request->chunk);
+        return true;
+    default:
+        return true;
+    }
 }
 
 uint32_t ModbusClientBase::CheckResponse(QByteArray& answer)
@@ -442,8 +478,27 @@ uint32_t ModbusClientBase::ParseResponse(QByteArray& answer)
     }
     switch (current->function) {
     case 6:
-    case 16:
+    case 16: {
+        // The acknowledgement repeats the four bytes after the function byte
+        // of the frame sent: first register, then the count (or, for a single
+        // register, its value). Anything less or else does not confirm that
+        // the instrument performed this write.
+        const int pduLength = n - 1;
+        if (pduLength < 5)
+            return 26;
+        if (pduLength > 5)
+            return 32;
+        const uint16_t first = ChunkFirstRegister();
+        uint16_t second = ChunkCount();
+        if (current->function == 6) {
+            const QByteArray& tx = current->txData;
+            second = uint16_t((tx.size() > 0 ? uint8_t(tx.at(0)) : 0) << 8 | (tx.size() > 1 ? uint8_t(tx.at(1)) : 0));
+        }
+        const uint8_t* echo = bytes + functionIndex + 1;
+        if (uint16_t(echo[0] << 8 | echo[1]) != first || uint16_t(echo[2] << 8 | echo[3]) != second)
+            return 32;
         return 0;
+    }
     case 2:
     case 3:
     case 4: {

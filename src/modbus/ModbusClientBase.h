@@ -137,8 +137,14 @@ private:
     // Worker thread: takes the next request and its target out of the queue.
     TRequest* TakeNext();
     void FinishRequest(TRequest* request, uint32_t code);
+    // First register and count of the frame for `current`'s chunk.
+    uint16_t ChunkFirstRegister() const;
+    uint16_t ChunkCount() const;
     // Byte count a read answer must carry for `current`'s chunk.
     int ExpectedByteCount() const;
+    // Worker thread: lands the checked answer's data in `current`'s buffer;
+    // false when they do not fit it.
+    bool StoreAnswer();
 
     // Targets of `queue`, entry for entry (guarded by queueMutex).
     QList<std::shared_ptr<const TTarget>> queueTargets;

@@ -1,9 +1,32 @@
 #include "modbus/ModbusWorker.h"
 
-// A request that cannot describe a transfer (no bytes, or no bytes per
-// exchange) ends with "invalid data value", the answer a Modbus server gives
-// to a zero quantity, without reaching the wire.
-static constexpr uint32_t kInvalidRequestCode = 3;
+#include <algorithm>
+
+// A request the master cannot put on the wire (no bytes, no bytes per
+// exchange, or half a register) ends without an exchange with "error writing
+// data to the port": nothing was written, and the code is never one an
+// instrument sends, so it cannot be mistaken for the instrument's refusal.
+static constexpr uint32_t kUnservableRequestCode = 25;
+
+namespace {
+
+// Length of the first exchange in the worker's units (two per register or
+// input), 0 when the request cannot be served.
+uint32_t FirstChunk(const ModbusClientBase::TRequest& request)
+{
+    const uint32_t size = uint32_t(request.size);
+    if (request.function == 2) {
+        // `size` counts bytes of bits: the buffer holds eight inputs a byte.
+        const uint64_t inputs = std::min<uint64_t>(request.bytesPerRequest / 2, 8ull * size);
+        return uint32_t(2 * inputs);
+    }
+    // Registers come whole: an odd byte would be read into nowhere or
+    // written from nowhere.
+    const uint32_t chunk = std::min(request.bytesPerRequest, size);
+    return (size & 1u) || (chunk & 1u) ? 0 : chunk;
+}
+
+} // namespace
 
 ModbusWorker::ModbusWorker(ModbusClientBase* client) : client(client)
 {
@@ -19,22 +42,18 @@ void ModbusWorker::ProcessRequest(ModbusClientBase::TRequest* request)
 {
     client->current = request;
     request->offset = 0;
-    request->chunk = request->bytesPerRequest;
+    request->chunk = request->size > 0 ? FirstChunk(*request) : 0;
     request->rxData.clear();
 
-    if (request->size <= 0 || request->bytesPerRequest == 0) {
-        client->result = kInvalidRequestCode;
+    if (request->chunk == 0) {
+        client->result = kUnservableRequestCode;
         client->FinishRequest(request, client->result);
         return;
     }
-    const uint32_t size = uint32_t(request->size);
+    // A read of discrete inputs is one exchange: its buffer is filled by bits,
+    // not by the worker's two bytes per input.
+    const uint32_t size = request->function == 2 ? request->chunk : uint32_t(request->size);
     const int attempts = request->attempts < 1 ? 1 : request->attempts;
-    // Asking for more than the buffer holds would fetch registers that cannot
-    // be stored: the whole buffer goes in one exchange instead (a lone input
-    // or odd byte still asks for its whole register).
-    const uint32_t whole = size + (size & 1u);
-    if (request->chunk > whole)
-        request->chunk = whole;
 
     int failedTries = 0;
     while (request->offset < size) {
