@@ -504,10 +504,19 @@ void TestFrames::protocolExtensionSeesUnreadableFrames()
     QCOMPARE(outcome.code, uint32_t(0));
     QCOMPARE(extension.calls, 1);
 
-    // Nor does another request's unreadable answer: the connection lasted one check.
+    // Nor does another request's unreadable answer, with or without a
+    // receiver of its own: the connection lasted one check.
     ModbusClientBase::TRequest plain(buffer.data(), 4, 3, 0, 2, 1);
     outcome = RunOnce(client, plain);
     QCOMPARE(outcome.code, uint32_t(26));
+    QCOMPARE(extension.calls, 1);
+    TExtensionReceiver other;
+    other.replacement = 55;
+    ModbusClientBase::TRequest otherHooked(buffer.data(), 4, 3, 0, 2, 1, 0, 0, 0, &other,
+                                           SLOT(OnExtension(uint32_t&,QByteArray&)));
+    outcome = RunOnce(client, otherHooked);
+    QCOMPARE(outcome.code, uint32_t(55));
+    QCOMPARE(other.calls, 1);
     QCOMPARE(extension.calls, 1);
 }
 

@@ -631,8 +631,8 @@ void TestTcpClient::shutdownWhileBusy()
     QCOMPARE(sim.Log().size(), 1);
 }
 
-// Destroying a client in the middle of an exchange waits for it and frees
-// nothing under the worker.
+// Destroying a client in the middle of a request waits for the request to
+// finish whole, frees nothing under the worker, and sends nothing afterwards.
 void TestTcpClient::destroyWhileBusy()
 {
     sim.SetHoldingImage(2000, FillPattern(2200, 9));
@@ -644,11 +644,10 @@ void TestTcpClient::destroyWhileBusy()
     client->AddRequest(&request);
     QVERIFY(sim.WaitForFrames(2, kWait));
     client.reset();
-    const int frames = sim.Log().size();
-    QVERIFY(frames >= 2);
+    QCOMPARE(sim.Log().size(), 10);
+    QCOMPARE(buffer, FillPattern(2200, 9));
     QTest::qWait(100);
-    QCOMPARE(sim.Log().size(), frames);   // nothing after destruction
-    QCOMPARE(buffer.left(448), FillPattern(2200, 9).left(448));
+    QCOMPARE(sim.Log().size(), 10);   // nothing after destruction
 }
 
 QTEST_GUILESS_MAIN(TestTcpClient)
