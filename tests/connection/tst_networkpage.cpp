@@ -32,6 +32,7 @@
 #include "settings/TDevInfo.h"
 #include "support/InstrumentSimulator.h"
 #include "support/MessageBoxAnswerer.h"
+#include "support/PlaceholderView.h"
 #include "support/Unprivileged.h"
 #include "widgets/TButton.h"
 #include "widgets/TTab.h"
@@ -714,7 +715,7 @@ private slots:
 
         const TFamilyViewFactory::TCreator previous = TFamilyViewFactory::SetCreator(
             TFamily::Transmitter, [](ModbusClientBase* c, const char* d, QWidget* p) {
-                return TFamilyViewFactory::CreatePlaceholder(TFamily::Transmitter, c, d, p);
+                return TPlaceholderView::Create(TFamily::Transmitter, c, d, p);
             });
         TMessageBoxAnswerer answerer;
         {
