@@ -3,7 +3,10 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QSaveFile>
+#include <QtCore/QSet>
+#include <QtCore/QStringDecoder>
 #include <QtCore/QXmlStreamReader>
 #include <QtCore/QXmlStreamWriter>
 
@@ -17,6 +20,54 @@ QString Tr(const char* text)
 
 QString HostName(int i) { return Tr("host%1").arg(i); }
 QString PortName(int i) { return Tr("port%1").arg(i); }
+
+bool IsPortText(QStringView text)
+{
+    if (text.size() > TConnectionHistory::kMaxPortLength)
+        return false;
+    for (QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    }
+    return true;
+}
+
+// The text of `bytes` up to the first byte that is not UTF-8, where the
+// reader has to stop as at any other error; `whole` tells whether that is
+// all of it.
+QString DecodedPrefix(const QByteArray& bytes, bool& whole)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInvalidToNull);
+    QString text = decoder.decode(bytes);
+    whole = !decoder.hasError();
+    const qsizetype bad = text.indexOf(QChar(0));
+    if (bad >= 0) {
+        text.truncate(bad);
+        whole = false;
+    } else if (!whole && text.endsWith(QChar(QChar::ReplacementCharacter))) {
+        // A sequence cut short by the end is replaced, not turned to zero.
+        text.chop(1);
+    }
+    return text;
+}
+
+// Copies the file beside itself under the first free name of
+// "<name>.unreadable", "<name>.unreadable.2", ...; an earlier copy is never
+// overwritten.
+bool KeepAside(const QString& path)
+{
+    for (int n = 1; n <= 100; ++n) {
+        QString aside = path + QStringLiteral(".unreadable");
+        if (n > 1)
+            aside += QStringLiteral(".%1").arg(n);
+        const QFileInfo info(aside);
+        if (info.exists() || info.isSymLink())
+            continue;
+        return QFile::copy(path, aside);
+    }
+    return false;
+}
 
 } // namespace
 
@@ -52,24 +103,82 @@ void TConnectionHistory::Add(const QString& host, const QString& port)
     entries[0] = TEntry(host, port);
 }
 
-void TConnectionHistory::Read(QIODevice* device)
+bool TConnectionHistory::Read(const QByteArray& bytes)
 {
-    QXmlStreamReader reader(device);
+    bool whole = true;
+    const QString text = DecodedPrefix(bytes, whole);
+    QXmlStreamReader reader(text);
     const QString element = Tr("ConnectionsHistory");
+    qsizetype soundUpTo = 0;   // where the last token read without error ends
     while (!reader.atEnd()) {
         reader.readNext();
         if (reader.hasError())
             break;
-        if (!reader.isStartElement() || reader.name() != element)
-            continue;
-        const QXmlStreamAttributes attributes = reader.attributes();
-        for (int i = 0; i < kEntries; ++i) {
-            if (attributes.hasAttribute(HostName(i)))
-                entries[size_t(i)].first = attributes.value(HostName(i)).toString();
-            if (attributes.hasAttribute(PortName(i)))
-                entries[size_t(i)].second = attributes.value(PortName(i)).toString();
+        soundUpTo = qsizetype(reader.characterOffset());
+        if (reader.isStartElement() && reader.name() == element)
+            whole = Take(reader.attributes()) && whole;
+    }
+    if (!reader.hasError())
+        return whole;
+    TakeCutShort(text, soundUpTo, qsizetype(reader.characterOffset()));
+    return false;
+}
+
+// The reader hands over an element's attributes only once its whole tag is
+// sound. When the error lies in the tag of a ConnectionsHistory element,
+// the attributes before it are taken one by one, each checked by the reader
+// on its own, up to the first that is not sound.
+void TConnectionHistory::TakeCutShort(const QString& text, qsizetype tagStart, qsizetype errorAt)
+{
+    const QString open = QLatin1Char('<') + Tr("ConnectionsHistory");
+    // The reader may have taken the '<' of the tag along with the token
+    // before it.
+    if (tagStart > 0 && text.at(tagStart - 1) == QLatin1Char('<'))
+        --tagStart;
+    while (tagStart < text.size() && text.at(tagStart).isSpace())
+        ++tagStart;
+    if (!QStringView(text).mid(tagStart).startsWith(open))
+        return;
+    static const QRegularExpression attribute(
+        QStringLiteral("\\s+([^\\s=/>\"'<]+)\\s*=\\s*(\"[^\"]*\"|'[^']*')"));
+    QSet<QString> seen;
+    qsizetype at = tagStart + open.size();
+    for (;;) {
+        const QRegularExpressionMatch match =
+            attribute.match(text, at, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
+        if (!match.hasMatch() || match.capturedEnd() > errorAt || seen.contains(match.captured(1)))
+            return;
+        seen.insert(match.captured(1));
+        QXmlStreamReader one(QStringLiteral("<a ") + match.captured(1) + QLatin1Char('=') + match.captured(2)
+                             + QStringLiteral("/>"));
+        if (!one.readNextStartElement())
+            return;
+        Take(one.attributes());
+        at = match.capturedEnd();
+    }
+}
+
+bool TConnectionHistory::Take(const QXmlStreamAttributes& attributes)
+{
+    bool all = true;
+    for (int i = 0; i < kEntries; ++i) {
+        TEntry& entry = entries[size_t(i)];
+        if (attributes.hasAttribute(HostName(i))) {
+            const QStringView host = attributes.value(HostName(i));
+            if (host.size() <= kMaxHostLength)
+                entry.first = host.toString();
+            else
+                all = false;
+        }
+        if (attributes.hasAttribute(PortName(i))) {
+            const QStringView port = attributes.value(PortName(i));
+            if (IsPortText(port))
+                entry.second = port.toString();
+            else
+                all = false;
         }
     }
+    return all;
 }
 
 QByteArray TConnectionHistory::Document() const
@@ -96,24 +205,43 @@ QByteArray TConnectionHistory::Document() const
 
 void TConnectionHistory::Load(const QString& path)
 {
-    QFile file(path);
-    if (!file.exists()) {
+    unread = false;
+    const QFileInfo info(path);
+    if (!info.exists()) {
         // Leaves an empty file behind, as a first start always has.
+        QFile file(path);
         if (file.open(QIODevice::WriteOnly | QIODevice::Text))
             file.close();
         return;
     }
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    // Opening a pipe waits for a writer, and a device may never end.
+    if (!info.isFile())
         return;
-    Read(&file);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        unread = true;
+        return;
+    }
+    const QByteArray bytes = file.read(kMaxFileBytes + 1);
+    const bool whole = Read(bytes.left(kMaxFileBytes)) && bytes.size() <= kMaxFileBytes;
+    // An empty file holds nothing to lose.
+    unread = !whole && !bytes.trimmed().isEmpty();
 }
 
-bool TConnectionHistory::Save(const QString& path) const
+bool TConnectionHistory::Save(const QString& path)
 {
     const QFileInfo info(path);
-    if (info.exists() && !info.isWritable())
+    if (info.exists() && (!info.isFile() || !info.isWritable()))
         return false;
+    if (unread) {
+        if (!KeepAside(path))
+            return false;
+        unread = false;
+    }
     QSaveFile file(path);
+    // An installation folder may let the file be written but nothing be
+    // made beside it; the file is then written in place.
+    file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
         return false;
     file.write(Document());

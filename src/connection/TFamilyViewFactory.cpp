@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "families/TPlaceholderView.h"
 #include "families/gwbt/TMainWidget.h"
 #include "families/gwrs/TMainWidget.h"
 #include "families/qiv/TMainWidget.h"
@@ -54,22 +53,6 @@ TFamilyViewFactory::TFamily TFamilyViewFactory::FamilyOf(uint16_t deviceType)
     }
 }
 
-QSize TFamilyViewFactory::MinimumSize(TFamily family)
-{
-    switch (family) {
-    case TFamily::Logger:
-    case TFamily::Transmitter:
-        return QSize(800, 400);
-    case TFamily::BluetoothGateway:
-        return QSize(950, 400);
-    case TFamily::Rs485Gateway:
-        return QSize(900, 400);
-    case TFamily::Unsupported:
-        break;
-    }
-    return QSize();
-}
-
 TFamilyViewFactory::TView TFamilyViewFactory::Create(ModbusClientBase* client, const TDevInfo* info,
                                                      QWidget* parent)
 {
@@ -83,11 +66,4 @@ TFamilyViewFactory::TCreator TFamilyViewFactory::SetCreator(TFamily family, TCre
 {
     std::swap(Creators()[size_t(family)], creator);
     return creator;
-}
-
-TFamilyViewFactory::TView TFamilyViewFactory::CreatePlaceholder(TFamily family, ModbusClientBase* client,
-                                                                const char* deviceDescriptor, QWidget* parent)
-{
-    return TView{new TPlaceholderView(client, deviceDescriptor, MinimumSize(family), parent),
-                 [] { return TRequestList(); }};
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QtCore/QList>
-#include <QtCore/QSize>
 #include <QtWidgets/QWidget>
 
 #include <cstdint>
@@ -13,9 +12,8 @@
 
 struct TDevInfo;
 
-// Chooses the family view for an identified instrument and creates it. The
-// table of creators in the .cpp is the one place where a family switches
-// from the placeholder to its real view.
+// Chooses the family view for an identified instrument and creates it
+// through a table of creators, one per family.
 class TFamilyViewFactory
 {
 public:
@@ -38,7 +36,6 @@ public:
     using TCreator = std::function<TView(ModbusClientBase* client, const char* deviceDescriptor, QWidget* parent)>;
 
     static TFamily FamilyOf(uint16_t deviceType);
-    static QSize MinimumSize(TFamily family);
 
     // Null widget when the type word names no supported family.
     static TView Create(ModbusClientBase* client, const TDevInfo* info, QWidget* parent);
@@ -60,9 +57,6 @@ public:
             created.requests = [view] { return TRequestList(view->Requests()); };
         return created;
     }
-
-    static TView CreatePlaceholder(TFamily family, ModbusClientBase* client, const char* deviceDescriptor,
-                                   QWidget* parent);
 
 private:
     template<class T, class = void>

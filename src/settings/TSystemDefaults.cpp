@@ -2,9 +2,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QSet>
 #include <QSettings>
+#include <QStringDecoder>
 #include <QStringList>
 #include <QVariant>
 
@@ -56,12 +59,51 @@ bool HasSpace(const QString& text)
     return false;
 }
 
+// The keys ("group/key") whose line in the file is not UTF-8. QSettings
+// drops an incomplete sequence at the end of a value without a trace, so
+// the lines are checked as they lie in the file.
+QSet<QString> KeysNotDecoding(const QString& iniPath)
+{
+    QSet<QString> keys;
+    QFile file(iniPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return keys;
+    QString group;
+    QString key;
+    bool continued = false;   // the line before ended in a backslash
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine().trimmed();
+        if (!continued) {
+            const qsizetype equals = line.indexOf('=');
+            if (line.startsWith('[')) {
+                group = QString::fromUtf8(line.mid(1, line.indexOf(']') - 1)).trimmed();
+                key.clear();
+            } else if (line.startsWith(';') || line.startsWith('#')) {
+                key.clear();
+            } else if (equals > 0) {
+                key = QString::fromUtf8(line.left(equals)).trimmed();
+            }
+        }
+        continued = line.endsWith('\\');
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString decoded = decoder.decode(line);
+        if (decoder.hasError() && !key.isEmpty())
+            keys.insert(group + QLatin1Char('/') + key);
+    }
+    return keys;
+}
+
 // Reads one key. Values are never logged: the password is among them.
-void Override(QSettings& ini, const char* key, int width, bool isHost, QByteArray& target)
+void Override(QSettings& ini, const QSet<QString>& notDecoding, const char* key, int width, bool isHost,
+              QByteArray& target)
 {
     const QString fullKey = QStringLiteral("Defaults/") + QLatin1String(key);
     if (!ini.contains(fullKey))
         return;
+    if (notDecoding.contains(fullKey)) {
+        qCWarning(lcDefaults, "%s in %s is not UTF-8; the shipped value is used", key, TSystemDefaults::FileName);
+        return;
+    }
     const QVariant value = ini.value(fullKey);
     if (value.userType() != QMetaType::QString) {
         // An unquoted comma makes QSettings return a list.
@@ -70,9 +112,13 @@ void Override(QSettings& ini, const char* key, int width, bool isHost, QByteArra
         return;
     }
     const QString text = value.toString();
+    if (text.isEmpty()) {
+        qCWarning(lcDefaults, "%s in %s is empty; the shipped value is used", key, TSystemDefaults::FileName);
+        return;
+    }
     bool ok = !HasControlCharacter(text);
     if (isHost)
-        ok = ok && !text.isEmpty() && !HasSpace(text);
+        ok = ok && !HasSpace(text);
     QByteArray bytes;
     if (ok)
         bytes = FieldBytes(text, width, ok);
@@ -107,9 +153,10 @@ TSystemDefaults TSystemDefaults::Load(const QString& iniPath)
         qCWarning(lcDefaults, "%s cannot be read; the shipped values are used", FileName);
         return d;
     }
-    Override(ini, "NtpServer", kHostWidth, true, d.ntpServer);
-    Override(ini, "BrokerHost", kBrokerHostWidth, true, d.brokerHost);
-    Override(ini, "MqttPassword", kPasswordWidth, false, d.mqttPassword);
+    const QSet<QString> notDecoding = KeysNotDecoding(iniPath);
+    Override(ini, notDecoding, "NtpServer", kHostWidth, true, d.ntpServer);
+    Override(ini, notDecoding, "BrokerHost", kBrokerHostWidth, true, d.brokerHost);
+    Override(ini, notDecoding, "MqttPassword", kPasswordWidth, false, d.mqttPassword);
     return d;
 }
 

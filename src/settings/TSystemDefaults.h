@@ -13,8 +13,9 @@
 //   BrokerHost=...
 //   MqttPassword=...
 //
-// A value that does not fit its record field (too long, or a character
-// without a Windows-1251 byte) is ignored in favour of the shipped one.
+// A value that is empty, is not UTF-8 or does not fit its record field (too
+// long, or a character without a Windows-1251 byte) is ignored in favour of
+// the shipped one.
 // The password is never written to the log.
 class TSystemDefaults
 {

@@ -24,12 +24,12 @@
 #include "connection/TMbtcpipconWidget.h"
 #include "connection/TSerialPortList.h"
 #include "connection/TWorkWindow.h"
-#include "families/TPlaceholderView.h"
 #include "modbus/ModbusClientBase.h"
 #include "settings/TDevInfo.h"
 #include "support/InstrumentSimulator.h"
 #include "support/MemoryImage.h"
 #include "support/MessageBoxAnswerer.h"
+#include "support/PlaceholderView.h"
 #include "widgets/TButton.h"
 #include "widgets/TTab.h"
 
@@ -198,13 +198,12 @@ private:
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     }
 
-    // The family views as they were before any is built, whatever the
-    // dispatch table holds today.
+    // Light stand-ins of each family's size that show the identity group.
     void UsePlaceholders()
     {
         for (TFamily f : {TFamily::Logger, TFamily::Transmitter, TFamily::BluetoothGateway, TFamily::Rs485Gateway}) {
             saved.append(TFamilyViewFactory::SetCreator(f, [f](ModbusClientBase* c, const char* d, QWidget* p) {
-                return TFamilyViewFactory::CreatePlaceholder(f, c, d, p);
+                return TPlaceholderView::Create(f, c, d, p);
             }));
         }
     }
@@ -473,8 +472,8 @@ private slots:
                  QStringLiteral("Соединение c ВЕСК-М.E через TCP/IP - 127.0.0.1 : %1").arg(tcp->TcpPort()));
         QCOMPARE(AddressCombo()->itemText(0), QStringLiteral("127.000.000.001:%1").arg(tcp->TcpPort()));
 
-        // Until the family view is built, a placeholder of the family's size
-        // shows the identity group.
+        // The view handed the record: the stand-in of the family's size
+        // shows the identity group, and the window takes its width.
         auto* placeholder = qobject_cast<TPlaceholderView*>(work->MainWidget());
         QVERIFY(placeholder);
         QCOMPARE(placeholder->minimumSize(), QSize(800, 400));
@@ -701,9 +700,9 @@ private slots:
         QVERIFY(!gDestroyedWhileBusy);
     }
 
-    // Whatever views the dispatch table holds today: each connection opens
-    // its family's view of at least the family's size, and replacing views
-    // that poll the instrument frees nothing in use.
+    // Through the real dispatch table: each connection opens its family's
+    // view of at least the family's size, and replacing views that poll the
+    // instrument frees nothing in use.
     void dispatchedViewsAreReplacedSafely()
     {
         expectedBoxes = -1;   // a view may ask about unsaved settings on closing

@@ -1,4 +1,5 @@
-// The family dispatch table and the placeholder views.
+// The family dispatch: which family each type word names, which view the
+// real table opens for it, and the creators tests put in its place.
 
 #include <QtTest/QTest>
 #include <QtWidgets/QTreeWidget>
@@ -7,8 +8,10 @@
 
 #include "app/Resources.h"
 #include "connection/TFamilyViewFactory.h"
-#include "families/TPlaceholderView.h"
 #include "settings/TDevInfo.h"
+#include "support/FamilyRig.h"
+#include "support/MessageBoxAnswerer.h"
+#include "support/PlaceholderView.h"
 
 using TFamily = TFamilyViewFactory::TFamily;
 Q_DECLARE_METATYPE(TFamilyViewFactory::TFamily)
@@ -72,6 +75,67 @@ private slots:
         QCOMPARE(TFamilyViewFactory::FamilyOf(uint16_t(type)), family);
     }
 
+    // Through the real table, each type word opens its family's view,
+    // handed the client, the record and the parent; a word that names no
+    // family opens none.
+    void realTableOpensFamilyView_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("view");   // class name, empty for none
+        const QString logger = QStringLiteral("TQiv::TMainWidget");
+        const QString transmitter = QStringLiteral("TVeskme::TMainWidget");
+        const QString bluetooth = QStringLiteral("TGwbt::TMainWidget");
+        const QString rs485 = QStringLiteral("TGwrs::TMainWidget");
+        for (int type : {0x0400, 0x0401, 0x0404, 0x040C, 0x04C1, 0x07FF})
+            QTest::addRow("logger %04x", type) << type << logger;
+        for (int type : {0x0C00, 0x0C01, 0x0C02, 0x0C81, 0x0CFF})
+            QTest::addRow("transmitter %04x", type) << type << transmitter;
+        for (int type : {0x0101, 0x0105, 0x0106, 0x0108})
+            QTest::addRow("legacy transmitter %04x", type) << type << transmitter;
+        for (int type : {0x0810, 0x0811, 0x0812, 0x0852, 0x0BFF})
+            QTest::addRow("Bluetooth gateway %04x", type) << type << bluetooth;
+        for (int type : {0x0800, 0x0801, 0x0802, 0x0842, 0x0BEF})
+            QTest::addRow("RS-485 gateway %04x", type) << type << rs485;
+        for (int type : {0x0000, 0x0102, 0x0107, 0x1000, 0x1105, 0xFC00, 0x03FF})
+            QTest::addRow("unsupported %04x", type) << type << QString();
+    }
+    void realTableOpensFamilyView()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, view);
+        // A real view reads from the instrument as soon as it exists.
+        TInstrumentSimulator sim;
+        const std::unique_ptr<ModbusClientBase> client = familyrig::StartClient(sim, familyrig::TLink::Tcp);
+        QVERIFY(client);
+        TMessageBoxAnswerer answerer;
+        TDevInfo info{};
+        info.DeviceType = uint16_t(type);
+        QWidget parent;
+        const TFamilyViewFactory::TView created = TFamilyViewFactory::Create(client.get(), &info, &parent);
+        std::unique_ptr<QWidget> owned(created.widget);
+        if (view.isEmpty()) {
+            QVERIFY(!created.widget);
+            QVERIFY(parent.children().isEmpty());
+            return;
+        }
+        QVERIFY(created.widget);
+        QCOMPARE(QString::fromLatin1(created.widget->metaObject()->className()), view);
+        QCOMPARE(created.widget->parentWidget(), &parent);
+        QVERIFY(created.requests);
+        QVERIFY(!created.requests().isEmpty());
+        QVERIFY(familyrig::WaitFor(
+            [&] {
+                for (ModbusClientBase::TRequest* request : created.requests()) {
+                    if (client->IsBusy(request))
+                        return false;
+                }
+                return true;
+            },
+            10000));
+        // It reads through the client it was handed.
+        QCOMPARE(sim.Log().isEmpty(), false);
+    }
+
     void unsupportedCreatesNothing()
     {
         TDevInfo info{};
@@ -104,8 +168,8 @@ private slots:
         info.FirmwareVersion = 0x200A;
         info.SerialLow = 5;
         QWidget parent;
-        const TFamilyViewFactory::TView view = TFamilyViewFactory::CreatePlaceholder(
-            family, nullptr, reinterpret_cast<const char*>(&info), &parent);
+        const TFamilyViewFactory::TView view =
+            TPlaceholderView::Create(family, nullptr, reinterpret_cast<const char*>(&info), &parent);
         std::unique_ptr<QWidget> owned(view.widget);
         auto* placeholder = qobject_cast<TPlaceholderView*>(view.widget);
         QVERIFY(placeholder);

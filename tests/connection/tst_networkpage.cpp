@@ -4,6 +4,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QFileInfo>
 #include <QtGui/QStandardItemModel>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
@@ -11,7 +12,14 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
 
+#include <atomic>
 #include <memory>
+#include <optional>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/Resources.h"
 #include "connection/TConSelectWindow.h"
@@ -24,6 +32,8 @@
 #include "settings/TDevInfo.h"
 #include "support/InstrumentSimulator.h"
 #include "support/MessageBoxAnswerer.h"
+#include "support/PlaceholderView.h"
+#include "support/Unprivileged.h"
 #include "widgets/TButton.h"
 #include "widgets/TTab.h"
 
@@ -75,6 +85,114 @@ TEntries Numbered(int count)
     return entries;
 }
 
+// The combo texts 32 entries give: host:port for a used one, empty otherwise.
+QStringList Texts(const TEntries& entries)
+{
+    QStringList texts;
+    for (int i = 0; i < 32; ++i) {
+        const QPair<QString, QString> e = entries.value(i);
+        texts.append(!e.first.isEmpty() && !e.second.isEmpty() ? e.first + QLatin1Char(':') + e.second : QString());
+    }
+    return texts;
+}
+
+QStringList Texts(QComboBox* combo)
+{
+    QStringList texts;
+    for (int i = 0; i < combo->count(); ++i)
+        texts.append(combo->itemText(i));
+    return texts;
+}
+
+// The first entries of a history file that goes wrong after them.
+const TEntries kBeforeFault = {{QStringLiteral("10.0.0.1"), QStringLiteral("502")},
+                               {QStringLiteral("10.0.0.2"), QStringLiteral("503")}};
+QByteArray FaultAfterTwo(const QByteArray& attributes)
+{
+    return "<Settings>\n    <ConnectionsHistory host0=\"10.0.0.1\" port0=\"502\" host1=\"10.0.0.2\" port1=\"503\" "
+        + attributes + "/>\n</Settings>";
+}
+
+QByteArray EntityBomb()
+{
+    QByteArray dtd = "<!DOCTYPE Settings [<!ENTITY e0 \"0123456789\">";
+    for (int i = 1; i < 10; ++i) {
+        dtd += "<!ENTITY e" + QByteArray::number(i) + " \"";
+        for (int j = 0; j < 10; ++j)
+            dtd += "&e" + QByteArray::number(i - 1) + ";";
+        dtd += "\">";
+    }
+    return dtd + "]>\n" + FaultAfterTwo("host2=\"&e9;\" port2=\"1\" host3=\"10.0.0.4\" port3=\"502\"");
+}
+
+// The files beside "ini.xml" under another name that a save kept.
+QStringList KeptCopies()
+{
+    return QDir::current().entryList({QStringLiteral("ini.xml.*")}, QDir::Files | QDir::Hidden | QDir::System,
+                                     QDir::Name);
+}
+
+QByteArray ReadFile(const QString& name)
+{
+    QFile file(name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// A folder of its own as the working directory, owned by the user that
+// unprivileged::Run runs as, with the permissions asked for; left and
+// removed again on destruction.
+class TOwnFolder
+{
+public:
+    explicit TOwnFolder(const QString& name) : previous(QDir::currentPath()), path(QDir(previous).filePath(name))
+    {
+        QDir(path).removeRecursively();
+        ok = QDir().mkpath(path) && unprivileged::HandOver(path) && QDir::setCurrent(path);
+    }
+    ~TOwnFolder()
+    {
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QDir::setCurrent(previous);
+        QDir(path).removeRecursively();
+    }
+    bool ok = false;
+
+private:
+    QString previous;
+    QString path;
+};
+
+// Watches a named pipe from another thread: should anything open it for
+// reading, this opens its writing end at once and closes it again, so that
+// the open returns (and a read sees the end) instead of waiting forever.
+class TPipeWatch
+{
+public:
+    explicit TPipeWatch(const QByteArray& path)
+        : thread([this, path] {
+              while (!stop) {
+                  const int fd = ::open(path.constData(), O_WRONLY | O_NONBLOCK);
+                  if (fd >= 0) {
+                      opened = true;
+                      ::close(fd);
+                  }
+                  std::this_thread::sleep_for(std::chrono::milliseconds(2));
+              }
+          })
+    {
+    }
+    ~TPipeWatch()
+    {
+        stop = true;
+        thread.join();
+    }
+    std::atomic<bool> opened{false};
+
+private:
+    std::atomic<bool> stop{false};
+    std::thread thread;
+};
+
 } // namespace
 
 class TestNetworkPage : public QObject
@@ -125,7 +243,10 @@ private slots:
     void init()
     {
         QFile::setPermissions(QStringLiteral("ini.xml"), QFile::ReadOwner | QFile::WriteOwner);
+        QDir(QStringLiteral("ini.xml")).removeRecursively();
         QFile::remove(QStringLiteral("ini.xml"));
+        for (const QString& name : KeptCopies())
+            QFile::remove(name);
         params = TConnectionParams();
     }
 
@@ -300,6 +421,51 @@ private slots:
         QTest::newRow("entry without port counts as empty")
             << QByteArray("<Settings><ConnectionsHistory host0=\"10.0.0.1\" host1=\"10.0.0.2\" port1=\"7\"/></Settings>")
             << TEntries{{}, {QStringLiteral("10.0.0.2"), QStringLiteral("7")}};
+
+        // Texts no address has are skipped; the other entries are read.
+        const QString host253 = QString(249, QLatin1Char('h')) + QStringLiteral(".com");
+        QTest::newRow("host of 253 characters")
+            << Document({{host253, QStringLiteral("502")}}) << TEntries{{host253, QStringLiteral("502")}};
+        TEntries longHost = Numbered(3);
+        longHost[1].first = QLatin1Char('x') + host253;
+        QTest::newRow("host of 254 characters skipped")
+            << Document(longHost) << TEntries{Numbered(3).at(0), {}, Numbered(3).at(2)};
+        TEntries longPort = Numbered(3);
+        longPort[0].second = QStringLiteral("655350");
+        longPort[2].second = QStringLiteral("65535");
+        QTest::newRow("port of six digits skipped")
+            << Document(longPort) << TEntries{{}, longPort.at(1), longPort.at(2)};
+        TEntries wordPort = Numbered(2);
+        wordPort[1].second = QStringLiteral("http");
+        QTest::newRow("port that is not a number skipped") << Document(wordPort) << TEntries{wordPort.at(0)};
+        TEntries hugeHost = Numbered(3);
+        hugeHost[1].first = QString(100000, QLatin1Char('h'));
+        QTest::newRow("host of 100000 characters skipped")
+            << Document(hugeHost) << TEntries{hugeHost.at(0), {}, hugeHost.at(2)};
+        // Far beyond any history: only the start of the file is read, and
+        // the element it cuts short gives what lies before the cut.
+        QTest::newRow("file of 10 MB")
+            << FaultAfterTwo("host2=\"" + QByteArray(10 * 1024 * 1024, 'h') + "\" port2=\"502\"") << kBeforeFault;
+
+        // An error inside the element keeps the entries before it.
+        QTest::newRow("ampersand in an attribute")
+            << FaultAfterTwo("host2=\"a&b\" port2=\"1\" host3=\"10.0.0.4\" port3=\"502\"") << kBeforeFault;
+        QTest::newRow("byte that is not UTF-8")
+            << FaultAfterTwo("host2=\"10.0.0.\xff\" port2=\"1\" host3=\"10.0.0.4\" port3=\"502\"") << kBeforeFault;
+        QTest::newRow("reference to a control character")
+            << FaultAfterTwo("host2=\"&#x1;\" port2=\"1\" host3=\"10.0.0.4\" port3=\"502\"") << kBeforeFault;
+        QTest::newRow("entity bomb") << EntityBomb() << kBeforeFault;
+        QTest::newRow("attribute given twice")
+            << FaultAfterTwo("host0=\"10.0.0.9\" host3=\"10.0.0.4\" port3=\"502\"") << kBeforeFault;
+        QTest::newRow("cut short inside the element")
+            << QByteArray("<Settings><ConnectionsHistory host0=\"10.0.0.1\" port0=\"502\" host1=\"10.0.0.2\" port1=\"503\" host2=\"10.0")
+            << kBeforeFault;
+        QTest::newRow("cut short inside a character")
+            << QByteArray("<Settings><ConnectionsHistory host0=\"10.0.0.1\" port0=\"502\" host1=\"10.0.0.2\" port1=\"503\" host2=\"\xd0")
+            << kBeforeFault;
+        QTest::newRow("element inside a comment not read")
+            << QByteArray("<Settings><!-- <ConnectionsHistory host0=\"10.0.0.1\" port0=\"502\"/>")
+            << TEntries{{QStringLiteral("127.0.0.1"), QStringLiteral("502")}};
     }
     void loadsFile()
     {
@@ -311,14 +477,195 @@ private slots:
         QCOMPARE(ReadFile(), file);   // reading changes nothing
     }
 
-    // As root the permission bits do not bind; elsewhere this shows that a
-    // file that may only be read is still read.
+    // A file that may only be read is read, and so left as it was. Checked
+    // as a user the permission bits bind.
     void readOnlyFileIsRead()
     {
+        TOwnFolder folder(QStringLiteral("readonly-file"));
+        QVERIFY(folder.ok);
         WriteFile(Document(Numbered(3)));
+        QVERIFY(unprivileged::HandOver(QStringLiteral("ini.xml")));
         QVERIFY(QFile::setPermissions(QStringLiteral("ini.xml"), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        const std::optional<QByteArray> shown = unprivileged::Run([this] {
+            TMbtcpipconWidget widget(&params, nullptr);
+            return Texts(widget.findChild<QComboBox*>()).join(QLatin1Char('\n')).toUtf8();
+        });
+        QVERIFY(shown);
+        QCOMPARE(QString::fromUtf8(*shown).split(QLatin1Char('\n')), Texts(Numbered(3)));
+        QCOMPARE(ReadFile(), Document(Numbered(3)));
+    }
+
+    // After a connection the history is saved wherever the file may be
+    // written: replaced whole where the folder lets a new file be made
+    // beside it, written in place where only the file itself is writable.
+    // Checked as a user the permission bits bind.
+    void savedWherePermitted_data()
+    {
+        QTest::addColumn<bool>("folderWritable");
+        QTest::addColumn<int>("fileMode");   // 0: no file
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<bool>("replaced");   // a new file, not the old one rewritten
+        QTest::newRow("writable folder and file") << true << 0644 << true << true;
+        QTest::newRow("read-only folder, writable file") << false << 0644 << true << false;
+        QTest::newRow("writable folder, read-only file") << true << 0444 << false << false;
+        QTest::newRow("read-only folder and file") << false << 0444 << false << false;
+        QTest::newRow("read-only folder, no file") << false << 0 << false << false;
+    }
+    void savedWherePermitted()
+    {
+        QFETCH(bool, folderWritable);
+        QFETCH(int, fileMode);
+        QFETCH(bool, saved);
+        QFETCH(bool, replaced);
+        TOwnFolder folder(QStringLiteral("permissions"));
+        QVERIFY(folder.ok);
+        struct stat before {};
+        if (fileMode) {
+            WriteFile(Document(Numbered(3)));
+            QVERIFY(unprivileged::HandOver(QStringLiteral("ini.xml")));
+            QCOMPARE(::chmod("ini.xml", mode_t(fileMode)), 0);
+            QCOMPARE(::stat("ini.xml", &before), 0);
+        }
+        if (!folderWritable)
+            QCOMPARE(::chmod(".", 0555), 0);
+
+        const std::optional<QByteArray> shown = unprivileged::Run([this] {
+            TMbtcpipconWidget widget(&params, nullptr);
+            auto* combo = widget.findChild<QComboBox*>();
+            combo->lineEdit()->setText(QStringLiteral("10.9.9.9:502"));
+            widget.OnConnected();
+            return combo->itemText(0).toUtf8();
+        });
+        QVERIFY(shown);
+        QCOMPARE(*shown, QByteArray("10.9.9.9:502"));
+
+        const TEntries old = fileMode ? Numbered(3) : TEntries();
+        if (!fileMode)
+            QVERIFY(!QFile::exists(QStringLiteral("ini.xml")));
+        else if (saved)
+            QCOMPARE(ReadFile(), Document(TEntries{{QStringLiteral("10.9.9.9"), QStringLiteral("502")}} + old));
+        else
+            QCOMPARE(ReadFile(), Document(old));
+        if (fileMode) {
+            struct stat after {};
+            QCOMPARE(::stat("ini.xml", &after), 0);
+            QCOMPARE(after.st_ino != before.st_ino, replaced);
+        }
+        // Nothing left behind.
+        QCOMPARE(QDir::current().entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+                 fileMode ? QStringList{QStringLiteral("ini.xml")} : QStringList());
+    }
+
+    // A named pipe in place of the file is never opened: opening one waits
+    // for a writer that never comes. The page starts with the default entry
+    // and saves nothing into the pipe or over it.
+    void pipeIsNotOpened()
+    {
+        QVERIFY(::mkfifo("ini.xml", 0600) == 0);
+        const QByteArray pipe = QFile::encodeName(QDir::current().absoluteFilePath(QStringLiteral("ini.xml")));
+        {
+            TPipeWatch watch(pipe);
+            OpenPage();
+            CompareItems({{QStringLiteral("127.0.0.1"), QStringLiteral("502")}});
+            Combo()->lineEdit()->setText(QStringLiteral("10.9.9.9:502"));
+            page->OnConnected();
+            QVERIFY2(!watch.opened, "the pipe was opened");
+        }
+        struct stat info {};
+        QCOMPARE(::lstat("ini.xml", &info), 0);
+        QVERIFY(S_ISFIFO(info.st_mode));
+        QCOMPARE(KeptCopies(), QStringList());
+    }
+
+    // Whatever else stands in the file's place is left alone, and the page
+    // starts all the same.
+    void notAFileLeftAlone_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("folder") << "folder";
+        QTest::newRow("link into a missing folder") << "dangling link";
+    }
+    void notAFileLeftAlone()
+    {
+        QFETCH(QString, kind);
+        if (kind == QLatin1String("folder"))
+            QVERIFY(QDir().mkdir(QStringLiteral("ini.xml")));
+        else
+            QVERIFY(QFile::link(QStringLiteral("missing/ini.xml"), QStringLiteral("ini.xml")));
         OpenPage();
-        CompareItems(Numbered(3));
+        CompareItems({{QStringLiteral("127.0.0.1"), QStringLiteral("502")}});
+        Combo()->lineEdit()->setText(QStringLiteral("10.9.9.9:502"));
+        page->OnConnected();
+        QCOMPARE(Combo()->itemText(0), QStringLiteral("10.9.9.9:502"));
+        const QFileInfo info(QStringLiteral("ini.xml"));
+        if (kind == QLatin1String("folder"))
+            QVERIFY(info.isDir());
+        else
+            QVERIFY(info.isSymLink() && !info.exists());
+        QCOMPARE(KeptCopies(), QStringList());
+    }
+
+    // A file that was not read whole is copied aside under another name
+    // before the first save replaces it; the new history keeps what was
+    // read. A file read whole, or empty, is simply replaced.
+    void unreadFileKeptAside_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<TEntries>("read");
+        QTest::addColumn<bool>("keptAside");
+        QTest::newRow("ampersand in an attribute")
+            << FaultAfterTwo("host2=\"a&b\" port2=\"1\"") << kBeforeFault << true;
+        QTest::newRow("byte that is not UTF-8") << FaultAfterTwo("host2=\"\xff\" port2=\"1\"") << kBeforeFault << true;
+        QTest::newRow("entity bomb") << EntityBomb() << kBeforeFault << true;
+        QTest::newRow("not XML") << QByteArray("host0=10.0.0.1") << TEntries() << true;
+        // The port of an entry whose host was skipped stays, as read.
+        QTest::newRow("host skipped") << FaultAfterTwo("host2=\"" + QByteArray(300, 'h') + "\" port2=\"1\"")
+                                      << kBeforeFault + TEntries{{QString(), QStringLiteral("1")}} << true;
+        QTest::newRow("file of 10 MB")
+            << FaultAfterTwo("host2=\"" + QByteArray(10 * 1024 * 1024, 'h') + "\" port2=\"502\"") << kBeforeFault
+            << true;
+        QTest::newRow("read whole") << Document(kBeforeFault) << kBeforeFault << false;
+        QTest::newRow("empty") << QByteArray() << TEntries() << false;
+    }
+    void unreadFileKeptAside()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(TEntries, read);
+        QFETCH(bool, keptAside);
+        WriteFile(file);
+        OpenPage();
+        const TEntries first{{QStringLiteral("10.9.9.9"), QStringLiteral("502")}};
+        const TEntries before = read.isEmpty() ? TEntries{{QStringLiteral("127.0.0.1"), QStringLiteral("502")}} : read;
+        Combo()->lineEdit()->setText(QStringLiteral("10.9.9.9:502"));
+        page->OnConnected();
+        QCOMPARE(ReadFile(), Document(first + before));
+        QCOMPARE(KeptCopies(), keptAside ? QStringList{QStringLiteral("ini.xml.unreadable")} : QStringList());
+        if (keptAside)
+            QVERIFY(ReadFile(QStringLiteral("ini.xml.unreadable")) == file);
+
+        // The file now holds what was written: the next save keeps nothing.
+        Combo()->lineEdit()->setText(QStringLiteral("10.9.9.8:502"));
+        page->OnConnected();
+        QCOMPARE(ReadFile(), Document(TEntries{{QStringLiteral("10.9.9.8"), QStringLiteral("502")}} + first + before));
+        QCOMPARE(KeptCopies().size(), keptAside ? 1 : 0);
+    }
+
+    // A copy kept earlier is never overwritten: the next takes a free name.
+    void earlierCopyStays()
+    {
+        WriteFile(QByteArray("<Settings><Broken"));
+        QFile earlier(QStringLiteral("ini.xml.unreadable"));
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier");
+        earlier.close();
+        OpenPage();
+        Combo()->lineEdit()->setText(QStringLiteral("10.9.9.9:502"));
+        page->OnConnected();
+        QCOMPARE(ReadFile(), Document({{QStringLiteral("10.9.9.9"), QStringLiteral("502")},
+                                       {QStringLiteral("127.0.0.1"), QStringLiteral("502")}}));
+        QCOMPARE(KeptCopies(), (QStringList{QStringLiteral("ini.xml.unreadable"), QStringLiteral("ini.xml.unreadable.2")}));
+        QCOMPARE(ReadFile(QStringLiteral("ini.xml.unreadable")), QByteArray("earlier"));
+        QCOMPARE(ReadFile(QStringLiteral("ini.xml.unreadable.2")), QByteArray("<Settings><Broken"));
     }
 
     // After a connection through the connection window the file holds the
@@ -368,7 +715,7 @@ private slots:
 
         const TFamilyViewFactory::TCreator previous = TFamilyViewFactory::SetCreator(
             TFamily::Transmitter, [](ModbusClientBase* c, const char* d, QWidget* p) {
-                return TFamilyViewFactory::CreatePlaceholder(TFamily::Transmitter, c, d, p);
+                return TPlaceholderView::Create(TFamily::Transmitter, c, d, p);
             });
         TMessageBoxAnswerer answerer;
         {

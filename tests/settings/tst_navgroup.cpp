@@ -75,7 +75,11 @@ public:
 
     QByteArray status = "200 OK";
     QByteArray body;
+    // How many times each path is answered "503 Service Unavailable" before
+    // it is served.
+    int failuresPerPath = 0;
     QList<QByteArray> requests; // each request's head
+    QHash<QByteArray, int> asked; // requests per path
 
 private:
     void Serve(QTcpSocket* socket)
@@ -84,10 +88,15 @@ private:
         pendingBytes += socket->readAll();
         int end;
         while ((end = pendingBytes.indexOf("\r\n\r\n")) >= 0) {
-            requests.append(pendingBytes.left(end));
+            const QByteArray head = pendingBytes.left(end);
+            requests.append(head);
             pendingBytes.remove(0, end + 4);
-            socket->write("HTTP/1.1 " + status + "\r\nContent-Type: image/png\r\nContent-Length: "
-                          + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+            const int times = ++asked[head.split(' ').value(1)];
+            if (times <= failuresPerPath)
+                socket->write("HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\n\r\n");
+            else
+                socket->write("HTTP/1.1 " + status + "\r\nContent-Type: image/png\r\nContent-Length: "
+                              + QByteArray::number(body.size()) + "\r\n\r\n" + body);
         }
     }
 
@@ -195,6 +204,9 @@ private slots:
     void noTileHostNoRequests();
     void badTilesAskedOnce_data();
     void badTilesAskedOnce();
+    void failedTileAskedAgain();
+    void retryDelayGrows_data();
+    void retryDelayGrows();
 };
 
 void TestNavGroup::initTestCase()
@@ -500,6 +512,8 @@ void TestNavGroup::badTilesAskedOnce()
     TMapViewSettings::SetTileHost(server.Host());
 
     TRig rig(NavImage(1, 0, 557558000, 376173000, 0, 0, 0, 0, 0));
+    // Far beyond the test: no retry falls due while it runs.
+    qobject_cast<TTileMapItem*>(rig.Root())->SetRetryDelays(3600 * 1000, 3600 * 1000);
     rig.tree->Refresh();
     rig.MapRow()->setExpanded(true);
     rig.tree->show();
@@ -508,12 +522,70 @@ void TestNavGroup::badTilesAskedOnce()
     QTest::qWait(2 * TTileMapItem::SettleMs + 300);
     const int asked = server.requests.size();
 
-    // Redrawing does not ask again for tiles that failed.
+    // Redrawing does not ask again for tiles that failed before their
+    // retry is due.
     rig.group->MapWidget()->resize(rig.group->MapWidget()->size() + QSize(1, 1));
     rig.group->MapWidget()->update();
     QTest::qWait(2 * TTileMapItem::SettleMs + 300);
     QCOMPARE(server.requests.size(), asked);
     QCOMPARE(rig.group->MapWidget()->grabFramebuffer().pixelColor(10, 10) == QColor(0, 0, 255), false);
+}
+
+// A tile that failed once is asked for again later and drawn; each tile
+// is asked for once more, not again and again.
+void TestNavGroup::failedTileAskedAgain()
+{
+    TTileServer server;
+    server.body = PngOf(QColor(0, 0, 255));
+    server.failuresPerPath = 1;
+    QVERIFY(server.Start());
+    TMapViewSettings::SetTileHost(server.Host());
+
+    TRig rig(NavImage(1, 0, 557558000, 376173000, 0, 0, 0, 0, 0));
+    auto* tileMap = qobject_cast<TTileMapItem*>(rig.Root());
+    QVERIFY(tileMap);
+    tileMap->SetRetryDelays(20, 40);
+    rig.tree->Refresh();
+    rig.MapRow()->setExpanded(true);
+    rig.tree->show();
+    QVERIFY(QTest::qWaitForWindowExposed(rig.tree.get()));
+
+    QQuickWidget* map = rig.group->MapWidget();
+    QTRY_VERIFY_WITH_TIMEOUT(map->grabFramebuffer().pixelColor(10, 10) == QColor(0, 0, 255), 20000);
+    const auto eachAskedTwice = [&server] {
+        for (int times : std::as_const(server.asked)) {
+            if (times != 2)
+                return false;
+        }
+        return !server.asked.isEmpty();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(eachAskedTwice(), 20000);
+    QTest::qWait(2 * TTileMapItem::SettleMs + 300);
+    QVERIFY(eachAskedTwice());
+}
+
+void TestNavGroup::retryDelayGrows_data()
+{
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("max");
+    QTest::addColumn<QList<int>>("delays"); // after the 1st, 2nd, ... failure
+    QTest::newRow("shipped") << int(TTileMapItem::FirstRetryMs) << int(TTileMapItem::MaxRetryMs)
+                             << QList<int>{5000, 10000, 20000, 40000, 80000, 160000, 300000, 300000};
+    QTest::newRow("short") << 20 << 100 << QList<int>{20, 40, 80, 100, 100};
+    QList<int> many(200, 7000);
+    many[0] = 1000;
+    many[1] = 2000;
+    many[2] = 4000;
+    QTest::newRow("many failures") << 1000 << 7000 << many;
+}
+
+void TestNavGroup::retryDelayGrows()
+{
+    QFETCH(int, first);
+    QFETCH(int, max);
+    QFETCH(QList<int>, delays);
+    for (int i = 0; i < delays.size(); ++i)
+        QCOMPARE(TTileMapItem::RetryDelay(i + 1, first, max), delays.at(i));
 }
 
 QTEST_MAIN(TestNavGroup)

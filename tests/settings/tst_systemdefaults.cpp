@@ -116,6 +116,28 @@ void TestSystemDefaults::overrides_data()
                                              << shippedBroker << shippedPassword;
     QTest::newRow("quoted comma accepted") << QByteArray("[Defaults]\nMqttPassword=\"a,b\"\n") << shippedNtp
                                            << shippedBroker << QByteArray("a,b");
+    // A value that is empty or does not decode as UTF-8 is ignored, for
+    // every key alike; the others are still read.
+    QTest::newRow("empty values ignored") << QByteArray("[Defaults]\nNtpServer=\nBrokerHost=\nMqttPassword=\n")
+                                          << shippedNtp << shippedBroker << shippedPassword;
+    QTest::newRow("empty quoted password ignored") << QByteArray("[Defaults]\nMqttPassword=\"\"\n") << shippedNtp
+                                                   << shippedBroker << shippedPassword;
+    QTest::newRow("password only an incomplete sequence") << QByteArray("[Defaults]\nMqttPassword=\xd0\n")
+                                                          << shippedNtp << shippedBroker << shippedPassword;
+    QTest::newRow("values ending in an incomplete sequence")
+        << QByteArray("[Defaults]\nNtpServer=ntp.example\xd0\nBrokerHost=mqtt\xe2\x82\nMqttPassword=p\xd0\n")
+        << shippedNtp << shippedBroker << shippedPassword;
+    QTest::newRow("incomplete sequence at the end of the file")
+        << QByteArray("[Defaults]\nNtpServer=ntp.example.org\nMqttPassword=pass\xd1") << QByteArray("ntp.example.org")
+        << shippedBroker << shippedPassword;
+    QTest::newRow("quoted value ending in an incomplete sequence")
+        << QByteArray("[Defaults]\nMqttPassword=\"pass\xd0\"\nBrokerHost=10.1.2.3\n") << shippedNtp
+        << QByteArray("10.1.2.3") << shippedPassword;
+    QTest::newRow("stray byte") << QByteArray("[Defaults]\nMqttPassword=pa\xffss\n") << shippedNtp << shippedBroker
+                                << shippedPassword;
+    QTest::newRow("undecodable value of another group")
+        << QByteArray("[Other]\nMqttPassword=\xd0\n[Defaults]\nMqttPassword=ok\n") << shippedNtp << shippedBroker
+        << QByteArray("ok");
     QTest::newRow("not an ini file") << QByteArray("\x01\x02garbage\xff\n=\n[[[") << shippedNtp << shippedBroker
                                      << shippedPassword;
 }

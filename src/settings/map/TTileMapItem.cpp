@@ -42,6 +42,12 @@ TTileMapItem::TTileMapItem(QQuickItem* parent)
     settleTimer.setSingleShot(true);
     settleTimer.setInterval(SettleMs);
     connect(&settleTimer, &QTimer::timeout, this, &TTileMapItem::FetchMissingTiles);
+    clock.start();
+    retryTimer.setSingleShot(true);
+    retryTimer.setTimerType(Qt::PreciseTimer);
+    // A due retry goes the way of any missing tile: drawn, then fetched
+    // once the view is still. A map nobody sees asks for nothing.
+    connect(&retryTimer, &QTimer::timeout, this, [this]() { update(); });
     move.setEasingCurve(QEasingCurve::InOutQuad);
     connect(&move, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         viewCenter = value.toPointF();
@@ -52,6 +58,7 @@ TTileMapItem::TTileMapItem(QQuickItem* parent)
 TTileMapItem::~TTileMapItem()
 {
     settleTimer.stop();
+    retryTimer.stop();
     move.stop();
     const QList<QNetworkReply*> replies = pending.values();
     pending.clear();
@@ -232,7 +239,7 @@ void TTileMapItem::paint(QPainter* painter)
                 painter->drawImage(QRectF(tx * double(TileSize) - left, ty * double(TileSize) - top, TileSize,
                                           TileSize),
                                    *image);
-            } else if (!pending.contains(key) && !failed.contains(key)) {
+            } else if (!pending.contains(key) && !AwaitsRetry(key)) {
                 missing = true;
             }
         }
@@ -249,6 +256,7 @@ void TTileMapItem::paint(QPainter* painter)
     // putting the fetch off until it comes to rest.
     if (drawn != wanted) {
         wanted = drawn;
+        ScheduleRetry();
         if (missing)
             settleTimer.start();
     } else if (missing && !settleTimer.isActive()) {
@@ -259,7 +267,7 @@ void TTileMapItem::paint(QPainter* painter)
 void TTileMapItem::FetchMissingTiles()
 {
     for (const TTileKey& key : std::as_const(wanted)) {
-        if (tiles.contains(key) || pending.contains(key) || failed.contains(key))
+        if (tiles.contains(key) || pending.contains(key) || AwaitsRetry(key))
             continue;
         const QUrl url = TileUrl(tileHost, key.zoom, key.x, key.y);
         if (url.isEmpty())
@@ -275,6 +283,7 @@ void TTileMapItem::FetchMissingTiles()
         });
         connect(reply, &QNetworkReply::finished, this, [this, reply, key]() { TileArrived(reply, key); });
     }
+    ScheduleRetry();
 }
 
 void TTileMapItem::TileArrived(QNetworkReply* reply, TTileKey key)
@@ -287,12 +296,12 @@ void TTileMapItem::TileArrived(QNetworkReply* reply, TTileKey key)
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() != QNetworkReply::NoError || status != 200) {
-        failed.insert(key);
+        TileFailed(key);
         return;
     }
     const QByteArray bytes = reply->read(MaxTileBytes + 1);
     if (bytes.size() > MaxTileBytes) {
-        failed.insert(key);
+        TileFailed(key);
         return;
     }
 
@@ -307,16 +316,63 @@ void TTileMapItem::TileArrived(QNetworkReply* reply, TTileKey key)
     if (size.isValid() && size.width() <= 2 * TileSize && size.height() <= 2 * TileSize)
         image = reader.read();
     if (image.isNull()) {
-        failed.insert(key);
+        TileFailed(key);
         return;
     }
+    failed.remove(key);
     tiles.insert(key, new QImage(std::move(image)));
     update();
+}
+
+int TTileMapItem::RetryDelay(int failures, int firstMs, int maxMs)
+{
+    qint64 delay = qMax(firstMs, 1);
+    for (int i = 1; i < failures && delay < maxMs; ++i)
+        delay *= 2;
+    return int(qMin<qint64>(delay, maxMs));
+}
+
+void TTileMapItem::SetRetryDelays(int firstMs, int maxMs)
+{
+    firstRetryMs = qMax(firstMs, 1);
+    maxRetryMs = qMax(maxMs, firstRetryMs);
+}
+
+void TTileMapItem::TileFailed(const TTileKey& key)
+{
+    TFailure& failure = failed[key];
+    ++failure.count;
+    failure.retryAt = clock.elapsed() + RetryDelay(failure.count, firstRetryMs, maxRetryMs);
+    ScheduleRetry();
+}
+
+bool TTileMapItem::AwaitsRetry(const TTileKey& key) const
+{
+    const auto it = failed.constFind(key);
+    return it != failed.cend() && it->retryAt > clock.elapsed();
+}
+
+void TTileMapItem::ScheduleRetry()
+{
+    qint64 next = -1;
+    for (const TTileKey& key : std::as_const(wanted)) {
+        const auto it = failed.constFind(key);
+        if (it == failed.cend() || pending.contains(key))
+            continue;
+        if (next < 0 || it->retryAt < next)
+            next = it->retryAt;
+    }
+    if (next < 0) {
+        retryTimer.stop();
+        return;
+    }
+    retryTimer.start(int(qBound(qint64(0), next - clock.elapsed(), qint64(maxRetryMs))));
 }
 
 void TTileMapItem::ForgetTiles()
 {
     settleTimer.stop();
+    retryTimer.stop();
     const QList<QNetworkReply*> replies = pending.values();
     pending.clear();
     for (QNetworkReply* reply : replies)

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <QCache>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QImage>
 #include <QPointF>
 #include <QQuickPaintedItem>
-#include <QSet>
 #include <QString>
 #include <QTimer>
 #include <QVariantAnimation>
@@ -20,8 +20,11 @@ class QNetworkReply;
 // A new centre is reached by a short animated move; the marker, a red dot
 // with a white rim, stays on its own position meanwhile. Tiles are fetched
 // only for what has been drawn, once the view has stayed still for a moment,
-// so an animated move does not fetch every tile it passes over. A tile that fails to arrive or to decode is drawn as an empty
-// square and not asked for again until the tile host changes.
+// so an animated move does not fetch every tile it passes over. A tile that
+// fails to arrive or to decode is drawn as an empty square and asked for
+// again once it is still wanted after a delay that doubles with each
+// failure, so a passing fault leaves no hole and a lasting one does not
+// have the tile host asked again and again.
 class TTileMapItem : public QQuickPaintedItem
 {
     Q_OBJECT
@@ -43,6 +46,10 @@ public:
     static constexpr qint64 MaxTileBytes = 1 << 20;
     // How long the view stays still before its missing tiles are fetched.
     static constexpr int SettleMs = 150;
+    // The wait before a failed tile is asked for again: the first, doubled
+    // after each further failure, up to the longest.
+    static constexpr int FirstRetryMs = 5000;
+    static constexpr int MaxRetryMs = 5 * 60 * 1000;
 
     explicit TTileMapItem(QQuickItem* parent = nullptr);
     ~TTileMapItem() override;
@@ -80,6 +87,11 @@ public:
     // The address of one tile, or an empty URL when the host cannot serve.
     static QUrl TileUrl(const QString& host, int zoom, int x, int y);
 
+    // The wait after the `failures`-th failure of a tile in a row (1, 2, ...).
+    static int RetryDelay(int failures, int firstMs, int maxMs);
+    // Replaces FirstRetryMs and MaxRetryMs for this map.
+    void SetRetryDelays(int firstMs, int maxMs);
+
     void paint(QPainter* painter) override;
 
 signals:
@@ -103,9 +115,20 @@ private:
     };
     friend size_t qHash(const TTileKey& key, size_t seed) { return qHashMulti(seed, key.zoom, key.x, key.y); }
 
+    struct TFailure
+    {
+        int count = 0;        // failures in a row
+        qint64 retryAt = 0;   // on `clock`
+    };
+
     void MoveToCenter();
     void FetchMissingTiles();
     void TileArrived(QNetworkReply* reply, TTileKey key);
+    void TileFailed(const TTileKey& key);
+    // Whether a failed tile is still to wait before it is asked for again.
+    bool AwaitsRetry(const TTileKey& key) const;
+    // Wakes the map when the next wanted tile's retry falls due.
+    void ScheduleRetry();
     void ForgetTiles();
 
     QString tileHost;
@@ -124,6 +147,10 @@ private:
     QTimer settleTimer;
     QCache<TTileKey, QImage> tiles;
     QHash<TTileKey, QNetworkReply*> pending;
-    QSet<TTileKey> failed;
+    QHash<TTileKey, TFailure> failed;
     QList<TTileKey> wanted; // tiles of the view drawn last
+    QElapsedTimer clock;
+    QTimer retryTimer;
+    int firstRetryMs = FirstRetryMs;
+    int maxRetryMs = MaxRetryMs;
 };
