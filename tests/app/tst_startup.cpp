@@ -129,8 +129,7 @@ private slots:
     void programShowsConnectionWindow()
     {
         const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/../src/Configurator");
-        if (!QFile::exists(program))
-            QSKIP("the program is not built next to the tests");
+        QVERIFY2(QFile::exists(program), "the program is built beside the tests");
         QLockFile lock(QStringLiteral("/tmp/cfg-startup-real-keys.lock"));
         if (!lock.tryLock(120000))
             QSKIP("another run holds the program's single-instance keys");

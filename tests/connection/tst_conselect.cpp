@@ -234,14 +234,17 @@ private:
         QTest::mouseClick(ConnectButton(), Qt::LeftButton);
     }
 
-    void StartRtu()
+    // The serial tests need socat's pseudo-terminals, as every RTU test does:
+    // without them they fail rather than pass unseen.
+    bool StartRtu()
     {
         rtu = std::make_unique<TInstrumentSimulator>();
         if (!rtu->StartRtu())
-            QSKIP("socat pseudo-terminals are not available");
+            return false;
         TSerialPortDescription port;
         port.portName = rtu->RtuPortName();
         gPorts = {port};
+        return true;
     }
 
 private slots:
@@ -302,7 +305,7 @@ private slots:
 
     void identificationFramesOverRtu()
     {
-        StartRtu();
+        QVERIFY(StartRtu());
         UseFakeViews();
         // No family bits: the legacy read of input registers 100..105 follows.
         rtu->SetHoldingImage(0, IdentImage(0x0000));
@@ -438,7 +441,7 @@ private slots:
 
     void timeoutOverRtuShowsItsText()
     {
-        StartRtu();
+        QVERIFY(StartRtu());
         UseFakeViews();
         rtu->SetSilent(3, 0);
         OpenWindow();
@@ -488,7 +491,7 @@ private slots:
 
     void titleOverRtu()
     {
-        StartRtu();
+        QVERIFY(StartRtu());
         UseFakeViews();
         rtu->SetHoldingImage(0, IdentImage(0x0811));
         OpenWindow();
@@ -624,7 +627,7 @@ private slots:
     // the old instrument, and only then is the old window freed.
     void replacedWindowOutlivesItsRunningRequest()
     {
-        StartRtu();
+        QVERIFY(StartRtu());
         UseFakeViews();
         gUseBusyViews = true;
         tcp->SetHoldingImage(0, IdentImage(0x0C02, 0x1001, 1));

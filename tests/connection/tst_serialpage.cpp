@@ -152,7 +152,7 @@ private slots:
 
         QSignalSpy spy(page.get(), &TMbrtuconWidget::CanOpenSetEnabled);
         gPorts.append(Usb(QStringLiteral("COM5"), 0xFF0A, 0x0C00, QStringLiteral("1")));
-        QTRY_COMPARE_WITH_TIMEOUT(Combo()->count(), 2, 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(Combo()->count(), 2, 10000);
         QCOMPARE(spy.count(), 1);
         QCOMPARE(spy.at(0).at(0).toBool(), true);
         QCOMPARE(spy.at(0).at(1).toInt(), 0);

@@ -58,12 +58,6 @@ inline const QByteArray kReadEthernetBlock = QByteArray::fromHex("F70307D0001851
 inline const QByteArray kReadSensor = QByteArray::fromHex("F702002800012D54");
 inline const QByteArray kReadMeasurements = QByteArray::fromHex("F70400120016C557");
 
-template <class T>
-QByteArray ImageOf(const T& record)
-{
-    return QByteArray(reinterpret_cast<const char*>(&record), int(sizeof record));
-}
-
 // A valid block of either variant, with settings unlike the factory ones.
 inline QByteArray SampleBlock(bool ethernet)
 {

@@ -281,9 +281,10 @@ void TstCloseRoad::closedPageWithdrawsQueuedRequest()
 {
     TRig rig;
     QVERIFY(rig.Start(TLink::Tcp, 0x0C01, false));
-    // The settings read holds the worker past the first poll, whose request
-    // waits in the queue behind it.
-    rig.sim.SetDelay(3, 2000, 3000);
+    // The settings read holds the worker well past the first poll (a
+    // period after opening), whose request waits in the queue behind it.
+    constexpr int hold = 2 * TVeskme::TMeasWidget::PollPeriodMs;
+    rig.sim.SetDelay(3, 2000, hold);
     rig.OpenInWindow();
     const auto sensorQueued = [&rig] {
         for (ModbusClientBase::TRequest* request : rig.view->MeasWidget()->Requests())
@@ -291,7 +292,7 @@ void TstCloseRoad::closedPageWithdrawsQueuedRequest()
                 return true;
         return false;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(sensorQueued(), 2900);
+    QTRY_VERIFY_WITH_TIMEOUT(sensorQueued(), hold - 100);
     QCOMPARE(rig.CountFrames(2), 0);
 
     QVERIFY(rig.view->MeasWidget()->close());

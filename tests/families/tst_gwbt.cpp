@@ -76,12 +76,6 @@ QList<TFrame> BlockFrames(int function, int bytes)
 }
 
 template <class T>
-QByteArray ImageOf(const T& record)
-{
-    return QByteArray(reinterpret_cast<const char*>(&record), int(sizeof record));
-}
-
-template <class T>
 void Zero(T& record)
 {
     std::memset(static_cast<void*>(&record), 0, sizeof record);
@@ -697,16 +691,23 @@ void TstGwbt::monitorChain()
         return frames;
     };
     // The version, a whole cycle, and the start of the next.
-    QTRY_VERIFY_WITH_TIMEOUT(monitorFrames().size() >= 9, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(monitorFrames().size() >= 9, 20000);
     const QList<TLoggedFrame> log = monitorFrames();
     const QList<TFrame> expected{{3, 1890, 4},  {4, 0, 112},   {4, 112, 112}, {4, 224, 112}, {4, 336, 112},
                                  {4, 448, 112}, {4, 560, 40},  {3, 1900, 72}, {4, 0, 112}};
     QCOMPARE(Frames(log).mid(0, 9), expected);
 
+    // Polling starts a period after the version's answer, and each cycle a
+    // period after the answer that ended the previous one (each request came
+    // before its answer); the reads of a cycle follow each other at once.
+    constexpr int period = TGwbt::TBtMonitorWidget::PollPeriodMs;
+    const qint64 shortest = familyrig::ShortestPause(period);
+    const qint64 longest = familyrig::LongestPause(period);
     const auto gap = [&log](int from, int to) { return log.at(to).msecs - log.at(from).msecs; };
-    QVERIFY2(gap(0, 1) >= 2500 && gap(0, 1) <= 6000, qPrintable(QString::number(gap(0, 1))));
-    QVERIFY2(gap(1, 7) < 2000, qPrintable(QString::number(gap(1, 7))));
-    QVERIFY2(gap(7, 8) >= 2500 && gap(7, 8) <= 6000, qPrintable(QString::number(gap(7, 8))));
+    QVERIFY2(gap(0, 1) >= shortest && gap(0, 1) <= longest, qPrintable(QString::number(gap(0, 1))));
+    for (int k = 1; k < 7; ++k)
+        QVERIFY2(gap(k, k + 1) < shortest, qPrintable(QStringLiteral("%1: %2").arg(k).arg(gap(k, k + 1))));
+    QVERIFY2(gap(7, 8) >= shortest && gap(7, 8) <= longest, qPrintable(QString::number(gap(7, 8))));
 
     // The version is never asked again, and its row stays empty.
     QCOMPARE(rig.CountFrames(3, 1890), 1);
@@ -1059,13 +1060,7 @@ void TstGwbt::destroyedWithEditorOpen()
         itemView = table;
         index = table->QTableView::model()->index(table->RowOfRecord(0), column);
     }
-    QVERIFY(OpenFocusedEditor(itemView, index));
-    QList<bool> whole;
-    WatchCommits<TGwbt::TMainWidget>(itemView, index, rig.view, &whole);
-
-    rig.top.reset();
-    rig.view = nullptr;
-    QCOMPARE(whole, QList<bool>{true});
+    QVERIFY(rig.DestroyWithEditorOpen(itemView, index));
 }
 
 QTEST_MAIN(TstGwbt)

@@ -403,7 +403,10 @@ void TstGwrs::monitorPolling()
 {
     TRig rig;
     QVERIFY(rig.Start(TLink::Tcp));
+    // The monitor's timer starts while the view is being built.
+    const qint64 opening = rig.sim.Now();
     TGwrs::TMainWidget* view = rig.Open();
+    const qint64 opened = rig.sim.Now();
     QVERIFY(rig.WaitForSettings());
     QTreeWidget* tree = rig.MonitorTree();
     QCOMPARE(tree->columnCount(), 4);
@@ -412,12 +415,16 @@ void TstGwrs::monitorPolling()
     QCOMPARE(data->text(0), QStringLiteral("Мониторинг данных"));
     QVERIFY(data->isHidden());
 
-    // One read of the whole image in 18 exchanges, five seconds after opening.
-    QTRY_VERIFY_WITH_TIMEOUT(FramesOf(rig.sim.Log(), 4).size() >= 18, 12000);
+    // One read of the whole image in 18 exchanges, a period after opening
+    // (however long the settings read took).
+    constexpr int period = TGwrs::TRsMonitorWidget::PollPeriodMs;
+    QTRY_VERIFY_WITH_TIMEOUT(FramesOf(rig.sim.Log(), 4).size() >= 18, 20000);
     QList<TLoggedFrame> polls = FramesOf(rig.sim.Log(), 4);
     QCOMPARE(Chunks(polls, 0, 18), ExpectedChunks(0, 1920));
-    QVERIFY2(polls.first().msecs - rig.sim.Log().first().msecs >= 4500,
-             qPrintable(QString::number(polls.first().msecs - rig.sim.Log().first().msecs)));
+    QVERIFY2(polls.first().msecs - opening >= familyrig::ShortestPause(period),
+             qPrintable(QString::number(polls.first().msecs - opening)));
+    QVERIFY2(polls.first().msecs - opened <= familyrig::LongestPause(period),
+             qPrintable(QString::number(polls.first().msecs - opened)));
 
     QTRY_VERIFY(!data->isHidden());
     QTreeWidgetItem* slave0 = data->child(0);
@@ -457,8 +464,9 @@ void TstGwrs::monitorPolling()
     polls = FramesOf(rig.sim.Log(), 4);
     QCOMPARE(polls.size(), 28);
     QCOMPARE(Chunks(polls, 18, 10), ExpectedChunks(0, 1920).section(' ', 0, 9));
-    // Five seconds pass between the end of one read and the next.
-    QVERIFY2(polls.at(18).msecs - polls.at(17).msecs >= 4500,
+    // A period passes between the answer that ended one read (its request
+    // came before it) and the next.
+    QVERIFY2(polls.at(18).msecs - polls.at(17).msecs >= familyrig::ShortestPause(period),
              qPrintable(QString::number(polls.at(18).msecs - polls.at(17).msecs)));
 
     // Polling goes on and the rows are rebuilt from the block read since.
@@ -712,13 +720,7 @@ void TstGwrs::destroyedWithEditorOpen()
         itemView = tree;
         index = tree->indexFromItem(tree->topLevelItem(2)->child(0)->child(0), 1);
     }
-    QVERIFY(OpenFocusedEditor(itemView, index));
-    QList<bool> whole;
-    WatchCommits<TGwrs::TMainWidget>(itemView, index, rig.view, &whole);
-
-    rig.top.reset();
-    rig.view = nullptr;
-    QCOMPARE(whole, QList<bool>{true});
+    QVERIFY(rig.DestroyWithEditorOpen(itemView, index));
 }
 
 void TstGwrs::destroyedMidExchange_data()

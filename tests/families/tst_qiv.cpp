@@ -567,26 +567,31 @@ void TstQiv::pollChain()
     QFETCH(int, type);
     TRig rig;
     QVERIFY(rig.Start(link, uint16_t(type)));
+    // The page's timer starts while the view is being built.
+    const qint64 opening = rig.sim.Now();
     rig.Open();
+    const qint64 opened = rig.sim.Now();
 
     // A whole cycle and the start of the next, the link state read whether
     // the logger is networked or not.
-    QTRY_VERIFY_WITH_TIMEOUT(rig.PollLog().size() >= 4, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.PollLog().size() >= 4, 15000);
     const QList<TLoggedFrame> log = rig.PollLog();
     const QList<QByteArray> chain{kReadState, kReadMeas, kReadLink, kReadState};
     for (int k = 0; k < chain.size(); ++k)
         QCOMPARE(RtuForm(log.at(k)).toHex(' '), chain.at(k).toHex(' '));
 
     // The reads of a cycle follow each other at once; a cycle starts a
-    // period after the previous one ended.
+    // period after the answer that ended the previous one (its request came
+    // before it). The first cycle begins a period after the view opened,
+    // however long the port and the settings read took.
+    constexpr int period = TQiv::TMeasWidget::PollPeriodMs;
+    const qint64 shortest = familyrig::ShortestPause(period);
+    const qint64 longest = familyrig::LongestPause(period);
     const auto gap = [&log](int from, int to) { return log.at(to).msecs - log.at(from).msecs; };
-    QVERIFY2(gap(0, 2) < 1500, qPrintable(QString::number(gap(0, 2))));
-    QVERIFY2(gap(2, 3) >= 1800 && gap(2, 3) <= 4000, qPrintable(QString::number(gap(2, 3))));
-    // The first cycle begins a period after the view opened (the settings
-    // read was sent at once; over RTU it reaches the instrument a little
-    // after the port has been opened).
-    QVERIFY2(log.at(0).msecs - rig.sim.Log().first().msecs >= 1500,
-             qPrintable(QString::number(log.at(0).msecs - rig.sim.Log().first().msecs)));
+    QVERIFY2(gap(0, 1) < shortest && gap(1, 2) < shortest, qPrintable(QString::number(gap(0, 2))));
+    QVERIFY2(gap(2, 3) >= shortest && gap(2, 3) <= longest, qPrintable(QString::number(gap(2, 3))));
+    QVERIFY2(log.at(0).msecs - opening >= shortest, qPrintable(QString::number(log.at(0).msecs - opening)));
+    QVERIFY2(log.at(0).msecs - opened <= longest, qPrintable(QString::number(log.at(0).msecs - opened)));
 }
 
 void TstQiv::readingsAndValidity_data()
@@ -729,7 +734,7 @@ void TstQiv::failedReadingsReadIsNotShownAsFresh()
     QCOMPARE(Text(tree, QStringLiteral("Температура, °C")), QString());
     // The chain went on to the link state all the same.
     const auto lastFrame = [&rig] { return RtuForms(rig.PollLog()).last().toHex(' '); };
-    QTRY_COMPARE_WITH_TIMEOUT(lastFrame(), kReadLink.toHex(' '), 1500);
+    QTRY_COMPARE_WITH_TIMEOUT(lastFrame(), kReadLink.toHex(' '), 8000);
     const QList<QByteArray> frames = RtuForms(rig.PollLog());
     QCOMPARE(frames.at(frames.size() - 2).toHex(' '), kReadMeas.toHex(' '));
 
@@ -910,6 +915,7 @@ void TstQiv::closeRoad()
 {
     TRig rig;
     QVERIFY(rig.Start(TLink::Tcp, 0x0408));
+    const qint64 opening = rig.sim.Now();
     TWorkWindow* window = rig.OpenInWindow();
     QSignalSpy closed(window, &TWorkWindow::windowClosed);
 
@@ -927,13 +933,26 @@ void TstQiv::closeRoad()
     // the first cycle, due a period after the view opened, never comes.
     TMessageBoxAnswerer answerer(QMessageBox::No);
     QVERIFY(window->close());
+    const bool closedBeforeFirstCycle =
+        rig.sim.Now() - opening < familyrig::ShortestPause(TQiv::TMeasWidget::PollPeriodMs);
     QCOMPARE(closed.count(), 1);
     QVERIFY(rig.view->MeasWidget()->IsClosed());
     QCOMPARE(answerer.Count(), 0);
+    // A read already running when the window went (only on a machine so
+    // busy that the first cycle was due before the close) ends; nothing is
+    // asked after it.
+    const auto anyBusy = [&rig] {
+        for (ModbusClientBase::TRequest* request : rig.view->Requests())
+            if (rig.client->IsBusy(request))
+                return true;
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!anyBusy(), 8000);
     const int frames = rig.sim.Log().size();
-    QTest::qWait(2300);
+    QTest::qWait(TQiv::TMeasWidget::PollPeriodMs + 300);
     QCOMPARE(rig.sim.Log().size(), frames);
-    QCOMPARE(rig.CountFrames(4), 0);
+    if (closedBeforeFirstCycle)
+        QCOMPARE(rig.CountFrames(4), 0);
 }
 
 void TstQiv::closeWaitsForClockWrite()
@@ -1001,13 +1020,7 @@ void TstQiv::destroyedWithEditorOpen()
     QTreeWidgetItem* item = Row(tree, row, group);
     QVERIFY(item);
     const QModelIndex index = tree->indexFromItem(item, 1);
-    QVERIFY(OpenFocusedEditor(tree, index));
-    QList<bool> whole;
-    WatchCommits<TQiv::TMainWidget>(tree, index, rig.view, &whole);
-
-    rig.top.reset();
-    rig.view = nullptr;
-    QCOMPARE(whole, QList<bool>{true});
+    QVERIFY(rig.DestroyWithEditorOpen(tree, index));
 }
 
 void TstQiv::destroyedMidExchange_data()

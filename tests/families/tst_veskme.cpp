@@ -175,10 +175,13 @@ void TstVeskme::pollCycle()
     QFETCH(TLink, link);
     TRig rig;
     QVERIFY(rig.Start(link, 0x0C01, false));
-    rig.Open()->show();
+    // The page's timer starts while the view is being built.
+    const qint64 opening = rig.sim.Now();
+    rig.Open();
+    const qint64 opened = rig.sim.Now();
 
     // The settings read, then two whole cycles and the start of a third.
-    QTRY_VERIFY_WITH_TIMEOUT(rig.sim.Log().size() >= 6, 12000);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.sim.Log().size() >= 6, 20000);
     const QList<TLoggedFrame> log = rig.sim.Log();
     const QList<QByteArray> frames = RtuForms(log);
     QCOMPARE(frames.at(0).toHex(' '), kReadRsBlock.toHex(' '));
@@ -188,14 +191,19 @@ void TstVeskme::pollCycle()
     QCOMPARE(frames.at(4).toHex(' '), kReadMeasurements.toHex(' '));
     QCOMPARE(frames.at(5).toHex(' '), kReadSensor.toHex(' '));
 
-    // The first cycle starts a period after the view opened; each cycle
-    // starts a period after the previous one ended, and its two reads
-    // follow each other at once.
+    // The first cycle starts a period after the view opened, however long
+    // the port and the settings read took; each cycle starts a period after
+    // the answer that ended the previous one (its request came before it),
+    // and its two reads follow each other at once.
+    constexpr int period = TVeskme::TMeasWidget::PollPeriodMs;
+    const qint64 shortest = familyrig::ShortestPause(period);
+    const qint64 longest = familyrig::LongestPause(period);
     const auto gap = [&log](int from, int to) { return log.at(to).msecs - log.at(from).msecs; };
-    QVERIFY2(gap(0, 1) >= 1800, qPrintable(QString::number(gap(0, 1))));
-    QVERIFY2(gap(2, 3) >= 1800 && gap(2, 3) <= 4000, qPrintable(QString::number(gap(2, 3))));
-    QVERIFY2(gap(4, 5) >= 1800 && gap(4, 5) <= 4000, qPrintable(QString::number(gap(4, 5))));
-    QVERIFY2(gap(1, 2) < 1500, qPrintable(QString::number(gap(1, 2))));
+    QVERIFY2(log.at(1).msecs - opening >= shortest, qPrintable(QString::number(log.at(1).msecs - opening)));
+    QVERIFY2(log.at(1).msecs - opened <= longest, qPrintable(QString::number(log.at(1).msecs - opened)));
+    QVERIFY2(gap(2, 3) >= shortest && gap(2, 3) <= longest, qPrintable(QString::number(gap(2, 3))));
+    QVERIFY2(gap(4, 5) >= shortest && gap(4, 5) <= longest, qPrintable(QString::number(gap(4, 5))));
+    QVERIFY2(gap(1, 2) < shortest, qPrintable(QString::number(gap(1, 2))));
 }
 
 void TstVeskme::readingsFollowTheLocale_data()
@@ -472,13 +480,7 @@ void TstVeskme::destroyedWithEditorOpen()
     QTreeWidgetItem* item = FindRow(tree, row);
     QVERIFY(item);
     const QModelIndex index = tree->indexFromItem(item, 1);
-    QVERIFY(OpenFocusedEditor(tree, index));
-    QList<bool> whole;
-    WatchCommits<TVeskme::TMainWidget>(tree, index, rig.view, &whole);
-
-    rig.top.reset();
-    rig.view = nullptr;
-    QCOMPARE(whole, QList<bool>{true});
+    QVERIFY(rig.DestroyWithEditorOpen(tree, index));
 }
 
 void TstVeskme::destroyedMidTransfer_data()

@@ -362,7 +362,8 @@ void TestRtuClient::lateAnswerIsNotTakenForTheNext()
 
 void TestRtuClient::missingPort()
 {
-    auto client = MakeClient(QDir::tempPath() + QStringLiteral("/no-such-port"));
+    // A wait for an answer would take at least this time-out.
+    auto client = MakeClient(QDir::tempPath() + QStringLiteral("/no-such-port"), 5000);
     QByteArray buffer(12, '\x77');
     TRequest request(buffer.data(), 12, 3, 0, 6, 3);
     QElapsedTimer elapsed;
@@ -370,7 +371,7 @@ void TestRtuClient::missingPort()
     QCOMPARE(RunRequest(client.get(), &request, kWait), 24u);
     QCOMPARE(ModbusClientBase::ErrorText(24), ExpectedResultText(24));
     QCOMPARE(buffer, QByteArray(12, '\x77'));
-    QVERIFY2(elapsed.elapsed() < 900, "a port that does not open is not waited for");
+    QVERIFY2(elapsed.elapsed() < 4000, "a port that does not open is not waited for");
 }
 
 void TestRtuClient::silentInstrumentTimesOut()

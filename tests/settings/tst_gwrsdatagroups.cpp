@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "RsModelNames.h"
 #include "settings/Cp1251.h"
 #include "settings/items/TDevicesdataItem.h"
 #include "settings/items/TOnereqdataItem.h"
@@ -44,18 +45,11 @@ struct TImage
     uint8_t* data() { return bytes.data(); }
 };
 
-QStringList ModelNames()
-{
-    return {QStringLiteral("ВЕСК-M-RS"),        QStringLiteral("ЖОР-03-RS"),  QStringLiteral("Dalmor-Qiv-M-RHT"),
-            QStringLiteral("Dalmor-Qiv-M-RHTС"), QStringLiteral("ФИМ01-RS-T"), QStringLiteral("ФИМ01-RS-I"),
-            QStringLiteral("ФИМ01-RS-mV"),      QStringLiteral("ФИМ01-RS-V")};
-}
-
 struct TFixture
 {
     TDevicesAndSpecs block{};
     TImage image;
-    QStringList names = ModelNames();
+    QStringList names = RsModelNames();
     QTreeWidget tree;
     TRsDevicesdataItems* group = nullptr;
 

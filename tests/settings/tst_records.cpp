@@ -13,6 +13,7 @@
 #include "settings/records/TStoreSettings.h"
 #include "settings/records/TViolationChannel.h"
 #include "settings/records/TWifiSettings.h"
+#include "support/MemoryImage.h"
 
 namespace {
 
@@ -41,12 +42,6 @@ public:
     }
     QByteArray bytes;
 };
-
-template <typename T>
-QByteArray ImageOf(const T& record)
-{
-    return QByteArray(reinterpret_cast<const char*>(&record), int(sizeof(T)));
-}
 
 // Default-constructs a record over memory full of garbage, so a field the
 // constructor forgets shows up in the image.

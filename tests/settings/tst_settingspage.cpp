@@ -917,7 +917,8 @@ void TstSettingsPage::openEditorCountsAsModified()
 void TstSettingsPage::destroyedPageWithdrawsQueuedRequest()
 {
     sim->SetHoldingImage(kBlockRegister, PatternImage(24, 4));
-    sim->SetDelay(3, 0, 300);
+    // Long enough for the page to be built and gone on a busy machine.
+    sim->SetDelay(3, 0, 2000);
     auto client = TcpClient();
     // Another requester keeps the worker busy.
     std::vector<uint8_t> other(4);
@@ -978,8 +979,7 @@ void TstSettingsPage::readOverRtu()
 {
     sim.reset();
     sim = std::make_unique<TInstrumentSimulator>();
-    if (!sim->StartRtu())
-        QSKIP("no pseudo-terminal pair (socat) on this machine");
+    QVERIFY2(sim->StartRtu(), "no pseudo-terminal pair (socat) on this machine");
     const QByteArray image = PatternImage(448, 21);
     sim->SetHoldingImage(kBlockRegister, image);
     ModbusClientSerial::TSettings settings;

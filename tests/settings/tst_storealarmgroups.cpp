@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "support/MemoryImage.h"
+#include "support/TreeEditing.h"
 #include "settings/TGlobalSettingsDelegate.h"
 #include "settings/TSettingsTreewidget.h"
 #include "settings/editors/TDoubleSpinBox.h"
@@ -36,58 +37,6 @@ struct TLoggerHead
 };
 #pragma pack(pop)
 static_assert(sizeof(TLoggerHead) == 152 + 48, "fixture layout");
-
-// A settings tree as the logger trees build it: the store group registered
-// with the delegate, the alarm group only listed for refreshing (it
-// registers its channel groups itself).
-class TTestTree : public TSettingsTreewidget
-{
-public:
-    TTestTree()
-        : TSettingsTreewidget(nullptr)
-        , delegate(new TGlobalSettingsDelegate(this))
-    {
-        setItemDelegate(delegate);
-        resize(800, 700);
-    }
-
-    template <class G>
-    G* Add(G* group)
-    {
-        delegate->AddItemsGroup(group);
-        groups.append(group);
-        return group;
-    }
-
-    template <class G>
-    G* List(G* group)
-    {
-        groups.append(group);
-        return group;
-    }
-
-    TGlobalSettingsDelegate* delegate;
-};
-
-template <class T>
-QByteArray ImageOf(const T& record)
-{
-    return QByteArray(reinterpret_cast<const char*>(&record), int(sizeof(T)));
-}
-
-template <class T>
-void LoadImage(T& record, const QByteArray& image)
-{
-    QCOMPARE(image.size(), int(sizeof(T)));
-    std::memcpy(static_cast<void*>(&record), image.constData(), sizeof(T));
-}
-
-QByteArray TextField(const QByteArray& cp1251, int width)
-{
-    QByteArray field = cp1251.left(width);
-    field.append(QByteArray(width - field.size(), '\0'));
-    return field;
-}
 
 QByteArray FloatBytes(float value)
 {
@@ -123,37 +72,6 @@ QByteArray ChannelImage(float upper, float lower, int32_t upperDuration, int32_t
 QByteArray ChannelsImage()
 {
     return ChannelImage(30.0f, -10.0f, 15, 0) + ChannelImage(80.0f, 20.0f, 0, 30) + ChannelImage(1500.0f, 400.0f, 5, 120);
-}
-
-template <class E>
-E* OpenEditor(QTreeWidget& tree, QTreeWidgetItem* row)
-{
-    tree.setCurrentItem(row, 1);
-    tree.editItem(row, 1);
-    const auto editors = tree.viewport()->findChildren<E*>(QString(), Qt::FindDirectChildrenOnly);
-    return editors.size() == 1 ? editors.first() : nullptr;
-}
-
-bool CommitWithReturn(QWidget* editor)
-{
-    QPointer<QWidget> watched(editor);
-    QTest::keyClick(editor, Qt::Key_Return);
-    return QTest::qWaitFor([&] { return watched.isNull(); }, 5000);
-}
-
-void TypeText(QWidget* widget, const QString& text)
-{
-    for (const QChar ch : text) {
-        QTest::sendKeyEvent(QTest::Press, widget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-        QTest::sendKeyEvent(QTest::Release, widget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-    }
-}
-
-void ShowTree(TTestTree& tree)
-{
-    tree.Refresh();
-    tree.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&tree));
 }
 
 QList<int> VisibleRows(QTreeWidgetItem* node)

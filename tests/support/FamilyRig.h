@@ -18,6 +18,7 @@
 #include "connection/TWorkWindow.h"
 #include "modbus/ModbusClientBase.h"
 #include "settings/TDevInfo.h"
+#include "support/FocusedEditor.h"
 #include "support/InstrumentSimulator.h"
 #include "widgets/TButton.h"
 
@@ -42,6 +43,16 @@ bool WaitFor(const std::function<bool()>& done, int timeoutMs);
 // How many logged frames carry `function`, from register `first` when one
 // is given.
 int CountFrames(const QList<TLoggedFrame>& log, int function, int first = -1);
+
+// Bounds of a pause a page waits on its poll timer of `periodMs`, seen from
+// the instrument's log. Measure the lower one from a moment no later than
+// the timer's start (the request whose answer ends a chain, or the clock
+// read just before the view was built) and the upper one from a moment no
+// earlier (the clock read just after). A coarse timer may fire up to 5 %
+// early; a busy machine only makes a pause longer, by as much as a few
+// seconds under a sanitizer.
+constexpr qint64 ShortestPause(int periodMs) { return periodMs - periodMs / 10; }
+constexpr qint64 LongestPause(int periodMs) { return periodMs + 3000; }
 
 // Opens the value editor of `row` as the user would, lets `fill` set it and
 // commits it with Enter. False when the row, its editor or the commit is
@@ -132,6 +143,28 @@ struct TFamilyRig
     }
 
     int CountFrames(int function, int first = -1) const { return familyrig::CountFrames(sim.Log(), function, first); }
+
+    // Destroys the view while the editor of `index` is open with the focus
+    // in it, as a user may leave it. The editor commits when the focus
+    // leaves it, which the destruction brings about: that must happen while
+    // the view (its blocks and the groups the editor writes through) is
+    // still whole. Whether the editor opened and its one commit came so.
+    bool DestroyWithEditorOpen(QAbstractItemView* itemView, const QModelIndex& index)
+    {
+        if (!OpenFocusedEditor(itemView, index)) {
+            qWarning() << "no focused editor at" << index;
+            return false;
+        }
+        QList<bool> whole;
+        WatchCommits<View>(itemView, index, view, &whole);
+        top.reset();
+        view = nullptr;
+        if (whole != QList<bool>{true}) {
+            qWarning() << "commits (whether the view was still whole at each):" << whole;
+            return false;
+        }
+        return true;
+    }
 };
 
 } // namespace familyrig

@@ -356,6 +356,11 @@ void TInstrumentSimulator::ClearLog()
     log.clear();
 }
 
+qint64 TInstrumentSimulator::Now() const
+{
+    return SteadyMs() - startMs;
+}
+
 bool TInstrumentSimulator::WaitForFrames(int count, int timeoutMs) const
 {
     std::unique_lock<std::mutex> lock(stateMutex);

@@ -69,6 +69,9 @@ public:
     void ClearFaults();
 
     QList<TLoggedFrame> Log() const;
+    // The clock of the log's `msecs`: a test takes its own reference points
+    // on it (when it opened a view, say) to measure the program's pauses.
+    qint64 Now() const;
     void ClearLog();
     bool WaitForFrames(int count, int timeoutMs) const;
 

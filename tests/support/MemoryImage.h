@@ -33,6 +33,13 @@ void StoreCrc32Trailer(QByteArray& image);
 // Appends the 4-byte CRC-32 trailer of the given bytes.
 QByteArray WithCrc32Trailer(QByteArray imageWithoutTrailer);
 
+// A record's memory image, byte for byte.
+template <class T>
+QByteArray ImageOf(const T& record)
+{
+    return QByteArray(reinterpret_cast<const char*>(&record), int(sizeof(T)));
+}
+
 // A native little-endian 32-bit value as 4 image bytes, and back.
 QByteArray LeUint32(uint32_t value);
 uint32_t ReadLeUint32(const QByteArray& image, int offset);

@@ -2,6 +2,7 @@
 
 #include "settings/TGlobalSettingsDelegate.h"
 #include "settings/TSettingsTreewidget.h"
+#include "support/MemoryImage.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QList>
@@ -17,13 +18,6 @@ class TSettingsItemsGroup;
 // What the settings-tree tests share: records turned into memory images and
 // back, a tree built the way the family trees build theirs, and the user's
 // ways of editing a value row in it.
-
-// A record's memory image, byte for byte.
-template <class T>
-QByteArray ImageOf(const T& record)
-{
-    return QByteArray(reinterpret_cast<const char*>(&record), int(sizeof(T)));
-}
 
 // Fills a record from its memory image, the way a read lands it.
 template <class T>
@@ -48,6 +42,15 @@ public:
     G* Add(G* group)
     {
         delegate->AddItemsGroup(group);
+        groups.append(group);
+        return group;
+    }
+
+    // Listed for Refresh only: a group that registers its own sub-groups
+    // with the delegate.
+    template <class G>
+    G* List(G* group)
+    {
         groups.append(group);
         return group;
     }

@@ -2,15 +2,11 @@
 
 #include <cstring>
 
+#include "settings/records/Ipv4.h"
+
 namespace TGwbt {
 
 namespace {
-
-// First octet of the dotted quad in the lowest byte.
-constexpr uint32_t Ipv4(uint32_t a, uint32_t b, uint32_t c, uint32_t d)
-{
-    return a | (b << 8) | (c << 16) | (d << 24);
-}
 
 constexpr uint32_t SilenceTimeoutMinutes = 2;
 

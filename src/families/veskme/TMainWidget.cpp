@@ -2,14 +2,9 @@
 
 #include "families/veskme/TMeasWidget.h"
 #include "families/veskme/TSettingsWidget.h"
+#include "settings/records/Ipv4.h"
 
 namespace TVeskme {
-
-// First octet of the dotted quad in the lowest byte.
-static constexpr uint32_t Ipv4(uint32_t a, uint32_t b, uint32_t c, uint32_t d)
-{
-    return a | (b << 8) | (c << 16) | (d << 24);
-}
 
 TMainWidget::TMainWidget(ModbusClientBase* client, const char* deviceDescriptor, QWidget* parent)
     : TMainWidgetBase(client, parent)
