@@ -1,13 +1,16 @@
 // Settings-block transfer over Modbus TCP loopback: the program's client
 // against a plain libmodbus client doing the same ten chunks with a new
 // connection each, and the longest stall of the GUI thread's event loop
-// while the program's transfers run.
+// while the program's transfers run. Then the serial road (SerialRoad.h) in
+// the same run.
 //
 // Every client is warmed up first; then each repetition runs all of them
 // back to back (their order rotating, so none always follows another) and
 // the figures are medians over the repetitions.
 //
-// Usage: bench_transfer [repetitions]
+// Usage: bench_transfer [repetitions] [serial repetitions]
+
+#include "SerialRoad.h"
 
 #include "support/InstrumentSimulator.h"
 #include "support/MemoryImage.h"
@@ -183,6 +186,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const int repetitions = argc > 1 ? std::max(1, atoi(argv[1])) : 51;
+    const int serialRepetitions = argc > 2 ? std::max(1, atoi(argv[2])) : 9;
 
     TInstrumentSimulator sim;
     if (!sim.StartTcp()) {
@@ -287,6 +291,7 @@ int main(int argc, char** argv)
     }
     std::printf("idle   stall per 50 ms without transfers: median %.2f ms, 95th percentile %.2f ms, max %.2f ms\n",
                 Median(idle), Percentile(idle, 0.95), *std::max_element(idle.begin(), idle.end()));
+    allOk = RunSerialRoad(serialRepetitions) && allOk;
     std::printf("data %s\n", allOk ? "verified" : "WRONG");
     return allOk ? 0 : 1;
 }

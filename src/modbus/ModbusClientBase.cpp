@@ -284,6 +284,32 @@ void ModbusClientBase::CloseTransport()
 {
 }
 
+int ModbusClientBase::ExpectedAnswerLength(const QByteArray& head) const
+{
+    const auto* bytes = reinterpret_cast<const uint8_t*>(head.constData());
+    if (exMbapMode) {
+        // The header carries the length of what follows it.
+        if (head.size() < 6)
+            return 0;
+        return 6 + (bytes[4] << 8 | bytes[5]);
+    }
+    if (head.size() < 2)
+        return 0;
+    if (bytes[1] & 0x80)
+        return 5;   // address, function, exception code, CRC
+    switch (current->function) {
+    case 2:
+    case 3:
+    case 4:
+        return 5 + ExpectedByteCount();
+    case 6:
+    case 16:
+        return 8;
+    default:
+        return -1;
+    }
+}
+
 ModbusClientBase::TRequest* ModbusClientBase::TakeNext()
 {
     QMutexLocker lock(&queueMutex);

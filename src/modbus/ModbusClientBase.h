@@ -118,6 +118,10 @@ protected:
     // Worker thread, from Shutdown() once the last request has finished: close
     // whatever the transport keeps open, in the thread it lives in.
     virtual void CloseTransport();
+    // Worker thread: the whole length in bytes of the answer to `current`'s
+    // chunk, judged from its first bytes `head`: 0 while too few are in to
+    // tell, -1 when the request does not fix it.
+    int ExpectedAnswerLength(const QByteArray& head) const;
 
     void BuildFrame(QByteArray& frame, uint16_t startRegister, uint16_t count);
     uint32_t WriteRequest(QIODevice* device);

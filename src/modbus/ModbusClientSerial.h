@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QMutex>
 #include <QString>
 
@@ -48,5 +49,16 @@ private:
         TSettings settings;
     };
 
+    // The exchange on `portName` gave up or got a frame of the wrong length:
+    // an answer may still be on its way.
+    void MarkUnsettled(const QString& portName);
+    // Before the next frame goes out on that line: lets the late answer
+    // arrive and throws it away.
+    void DiscardLateAnswer(int quietMs);
+
     QSerialPort* port;
+    // Worker thread: the port of the last exchange when it left the line
+    // unsettled, empty otherwise, and until when a late answer is waited for.
+    QString unsettledPort;
+    QDeadlineTimer lateAnswerGrace;
 };

@@ -38,6 +38,7 @@ std::unique_ptr<ModbusClientSerial> MakeClient(const QString& port, int timeoutM
 enum class EAnswer {
     Good,
     SplitWithinSettle,    // second half 30 ms after the first
+    SplitAfterSettle,     // second half 200 ms after the first
     BadCrc,
     OtherAddress,
     OtherFunction,        // function 4 answering function 3
@@ -75,6 +76,12 @@ private slots:
     void writeAcknowledgements();
     void badCrcIsRetried();
     void lateAnswerIsNotTakenForTheNext();
+    void lateInstrumentNeverShiftsChunks_data();
+    void lateInstrumentNeverShiftsChunks();
+    void completeAnswerEndsWithoutWaitingForQuiet_data();
+    void completeAnswerEndsWithoutWaitingForQuiet();
+    void exchangeEndsByItsDeadline_data();
+    void exchangeEndsByItsDeadline();
     void missingPort();
     void silentInstrumentTimesOut();
     void retriesPerChunk();
@@ -211,6 +218,7 @@ void TestRtuClient::scriptedAnswers_data()
 
     QTest::newRow("good") << EAnswer::Good << 0u;
     QTest::newRow("split within the settle") << EAnswer::SplitWithinSettle << 0u;
+    QTest::newRow("split after the settle") << EAnswer::SplitAfterSettle << 0u;
     QTest::newRow("bad CRC") << EAnswer::BadCrc << 26u;
     QTest::newRow("other address") << EAnswer::OtherAddress << 27u;
     QTest::newRow("other function") << EAnswer::OtherFunction << 28u;
@@ -242,6 +250,8 @@ void TestRtuClient::scriptedAnswers()
             return TScriptedAnswer::Whole(good);
         case EAnswer::SplitWithinSettle:
             return TScriptedAnswer::Split(good, {7}, 30);
+        case EAnswer::SplitAfterSettle:
+            return TScriptedAnswer::Split(good, {7}, 200);
         case EAnswer::BadCrc:
             bytes[bytes.size() - 1] = char(bytes[bytes.size() - 1] ^ 0x01);
             return TScriptedAnswer::Whole(bytes);
@@ -358,6 +368,148 @@ void TestRtuClient::lateAnswerIsNotTakenForTheNext()
     QCOMPARE(RunRequest(client.get(), &next, kWait), 0u);
     QCOMPARE(second, fresh);
     QCOMPARE(first, QByteArray(12, '\0'));
+}
+
+void TestRtuClient::lateInstrumentNeverShiftsChunks_data()
+{
+    QTest::addColumn<int>("attempts");
+    QTest::newRow("one attempt per chunk") << 1;
+    QTest::newRow("three attempts per chunk") << 3;
+}
+
+// An instrument that answers every chunk 150 ms after the client has given
+// up on it, request after request: each chunk gets its own registers or the
+// request fails; one chunk's registers never land in another's place.
+void TestRtuClient::lateInstrumentNeverShiftsChunks()
+{
+    QFETCH(int, attempts);
+    constexpr int kTimeout = 300;
+    constexpr int kChunk = 224;
+    const QByteArray image = WithCrc32Trailer(FillPattern(3 * kChunk - 4, 110));
+    sim.SetHoldingImage(2000, image);
+    for (int chunk = 0; chunk < 3; ++chunk)
+        sim.SetDelay(3, 2000 + chunk * kChunk / 2, kTimeout + 150);
+    auto client = MakeClient(sim.RtuPortName(), kTimeout);
+    const QByteArray untouched(image.size(), '\x5A');
+
+    for (int run = 0; run < 4; ++run) {
+        QByteArray buffer = untouched;
+        TRequest request(buffer.data(), buffer.size(), 3, 2000, uint16_t(buffer.size() / 2), attempts);
+        request.bytesPerRequest = kChunk;
+        const uint32_t code = RunRequest(client.get(), &request, kWait);
+        QVERIFY(code != kNoCompletion);
+        // Chunks that succeeded stay, the rest are not asked for.
+        bool fits = code == 0 ? buffer == image : false;
+        for (int done = 0; done < 3 && code != 0; ++done)
+            fits = fits || buffer == image.left(done * kChunk) + untouched.mid(done * kChunk);
+        QVERIFY2(fits, qPrintable(QStringLiteral("request %1 ended with %2 and other registers").arg(run).arg(code)));
+    }
+
+    // Once the instrument is prompt again, the next request reads what it holds.
+    sim.ClearFaults();
+    QByteArray buffer = untouched;
+    TRequest request(buffer.data(), buffer.size(), 3, 2000, uint16_t(buffer.size() / 2), 3);
+    request.bytesPerRequest = kChunk;
+    QCOMPARE(RunRequest(client.get(), &request, kWait), 0u);
+    QCOMPARE(buffer, image);
+}
+
+void TestRtuClient::completeAnswerEndsWithoutWaitingForQuiet_data()
+{
+    QTest::addColumn<int>("function");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<uint32_t>("expected");
+
+    const QByteArray wire = TestFrames::ImageToWire(FillPattern(12, 120));
+    QTest::newRow("registers") << 3 << TestFrames::WithRtuCrc(QByteArray(1, '\xF7') + TestFrames::ReadPdu(3, wire))
+                               << 0u;
+    QTest::newRow("exception") << 3 << TestFrames::WithRtuCrc(QByteArray::fromHex("F78302")) << 2u;
+    QTest::newRow("discrete inputs") << 2 << TestFrames::WithRtuCrc(QByteArray::fromHex("F7020105")) << 0u;
+    QTest::newRow("write acknowledgement") << 16 << TestFrames::WithRtuCrc(QByteArray::fromHex("F71000000006"))
+                                           << 0u;
+}
+
+// An answer is over once as many bytes are in as the request calls for: the
+// exchange does not wait for the line to fall quiet after it. At 50 baud the
+// line would count as quiet only after almost 0.9 s without a byte (the
+// pseudo-terminal itself does not pace the bytes), so such a wait would show.
+void TestRtuClient::completeAnswerEndsWithoutWaitingForQuiet()
+{
+    QFETCH(int, function);
+    QFETCH(QByteArray, answer);
+    QFETCH(uint32_t, expected);
+
+    TScriptedSerialPeer peer;
+    QVERIFY(peer.Start());
+    peer.SetResponder([&](const QByteArray&) { return TScriptedAnswer::Whole(answer); });
+    auto client = MakeClient(peer.PortName(), 2000);
+    client->settings.baudRate = 50;
+    QByteArray buffer = function == 2 ? QByteArray() : FillPattern(12, 121);
+    TRequest request(function == 2 ? nullptr : buffer.data(), function == 2 ? 1 : 12, uint8_t(function),
+                     function == 2 ? 40 : 0, function == 2 ? 1 : 6, 1);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QCOMPARE(RunRequest(client.get(), &request, kWait), expected);
+    QVERIFY2(elapsed.elapsed() < 800, qPrintable(QStringLiteral("%1 ms").arg(elapsed.elapsed())));
+    QCOMPARE(peer.Requests().size(), 1);
+    if (function == 3 && expected == 0)
+        QCOMPARE(buffer, FillPattern(12, 120));
+    if (function == 2)
+        QCOMPARE(request.ResponseByte(0), uint8_t(5));
+}
+
+void TestRtuClient::exchangeEndsByItsDeadline_data()
+{
+    QTest::addColumn<bool>("stalled");
+    QTest::addColumn<bool>("noisy");
+    QTest::addColumn<int>("attempts");
+    QTest::addColumn<int>("timeoutMs");
+    QTest::addColumn<int>("boundMs");
+    QTest::addColumn<uint32_t>("expected");
+
+    // Timeout plus the 100 ms settle, with room for a busy machine.
+    QTest::newRow("stalled write") << true << false << 1 << 1500 << 1500 + 100 + 800 << 23u;
+    // The answer's length is in at once: no need for the timeout at all.
+    QTest::newRow("endless noise") << false << true << 1 << 2000 << 2000 << 26u;
+    QTest::newRow("endless noise, two attempts") << false << true << 2 << 2000 << 2000 + 100 << 26u;
+}
+
+// However the line misbehaves, an exchange is over by its timeout plus the
+// settle; the wait for a noisy line to fall quiet between attempts is bounded
+// too. The noise comes at 50 baud, where the line counts as quiet only after
+// almost 0.9 s without a byte, so it never does.
+void TestRtuClient::exchangeEndsByItsDeadline()
+{
+    QFETCH(bool, stalled);
+    QFETCH(bool, noisy);
+    QFETCH(int, attempts);
+    QFETCH(int, timeoutMs);
+    QFETCH(int, boundMs);
+    QFETCH(uint32_t, expected);
+
+    TScriptedSerialPeer peer;
+    QVERIFY(peer.Start());
+    if (stalled)
+        QVERIFY(peer.SetClientOutputStalled(true));
+    if (noisy)
+        peer.SetNoise(QByteArray(4, '\x55'));
+    auto client = MakeClient(peer.PortName(), timeoutMs);
+    if (noisy)
+        client->settings.baudRate = 50;
+    QByteArray buffer(12, '\x33');
+    TRequest request(buffer.data(), 12, 3, 0, 6, attempts);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const uint32_t code = RunRequest(client.get(), &request, kWait);
+    const qint64 ms = elapsed.elapsed();
+    peer.SetNoise({});
+    peer.SetClientOutputStalled(false);
+    // Noise may by chance carry a valid CRC; it never carries our address.
+    QVERIFY2(code == expected || (expected == 26 && code == 27), qPrintable(QString::number(code)));
+    QVERIFY2(ms < boundMs, qPrintable(QStringLiteral("%1 ms").arg(ms)));
+    QCOMPARE(buffer, QByteArray(12, '\x33'));
+    if (stalled)
+        QVERIFY(peer.Requests().isEmpty());
 }
 
 void TestRtuClient::missingPort()

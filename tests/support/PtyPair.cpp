@@ -11,6 +11,10 @@
 
 #include <atomic>
 
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
 namespace {
 std::atomic<int> pairCounter{0};
 
@@ -64,8 +68,26 @@ bool TPtyPair::Start(int timeoutMs)
     return true;
 }
 
+bool TPtyPair::SetClientOutputStalled(bool stalled)
+{
+    if (heldClientFd < 0) {
+        if (!stalled)
+            return true;
+        heldClientFd = ::open(clientEnd.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (heldClientFd < 0)
+            return false;
+    }
+    const bool done = ::tcflow(heldClientFd, stalled ? TCOOFF : TCOON) == 0;
+    if (!stalled) {
+        ::close(heldClientFd);
+        heldClientFd = -1;
+    }
+    return done;
+}
+
 void TPtyPair::Stop()
 {
+    SetClientOutputStalled(false);
     if (socat) {
         if (socat->state() != QProcess::NotRunning) {
             socat->terminate();

@@ -28,8 +28,14 @@ public:
     QString ClientEnd() const { return clientEnd; }
     QString FarEnd() const { return farEnd; }
 
+    // Suspends output from the client end, as a stalled adapter does: what
+    // the client writes stays unsent (its writes block) until resumed. The
+    // suspension outlives the client's own opening, closing and settings.
+    bool SetClientOutputStalled(bool stalled);
+
 private:
     std::unique_ptr<QProcess> socat;
+    int heldClientFd = -1;   // keeps the suspension while nobody else has the end open
     QString clientEnd;
     QString farEnd;
 };

@@ -206,6 +206,7 @@ bool TScriptedSerialPeer::Start()
 
 void TScriptedSerialPeer::Stop()
 {
+    SetNoise({});
     delete notifier;
     notifier = nullptr;
     if (fd >= 0)
@@ -218,6 +219,33 @@ void TScriptedSerialPeer::Stop()
 QString TScriptedSerialPeer::PortName() const
 {
     return pty ? pty->ClientEnd() : QString();
+}
+
+void TScriptedSerialPeer::Send(const QByteArray& bytes)
+{
+    if (fd >= 0)
+        (void)!::write(fd, bytes.constData(), bytes.size());
+}
+
+void TScriptedSerialPeer::SetNoise(const QByteArray& bytes, int periodMs)
+{
+    noiseBytes = bytes;
+    if (bytes.isEmpty()) {
+        delete noise;
+        noise = nullptr;
+        return;
+    }
+    if (!noise) {
+        noise = new QTimer(this);
+        connect(noise, &QTimer::timeout, this, [this] { Send(noiseBytes); });
+    }
+    noise->start(periodMs);
+    Send(noiseBytes);
+}
+
+bool TScriptedSerialPeer::SetClientOutputStalled(bool stalled)
+{
+    return pty && pty->SetClientOutputStalled(stalled);
 }
 
 void TScriptedSerialPeer::OnReadable()

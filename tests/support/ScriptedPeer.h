@@ -12,6 +12,7 @@
 #include <memory>
 
 class QSocketNotifier;
+class QTimer;
 class QTcpServer;
 class QTcpSocket;
 class TPtyPair;
@@ -116,6 +117,14 @@ public:
     void Stop();
     QString PortName() const;
 
+    // Bytes written to the line now, whatever the client is doing.
+    void Send(const QByteArray& bytes);
+    // Writes `bytes` every `periodMs` until called with empty bytes: a line
+    // that never falls quiet.
+    void SetNoise(const QByteArray& bytes, int periodMs = 5);
+    // What the client writes stays unsent until released (TPtyPair).
+    bool SetClientOutputStalled(bool stalled);
+
 private:
     void OnReadable();
     void TakeFrames();
@@ -123,5 +132,7 @@ private:
     std::unique_ptr<TPtyPair> pty;
     int fd = -1;
     QSocketNotifier* notifier = nullptr;
+    QTimer* noise = nullptr;
+    QByteArray noiseBytes;
     QByteArray pending;
 };

@@ -1,0 +1,227 @@
+#include "SerialRoad.h"
+
+#include "support/InstrumentSimulator.h"
+#include "support/MemoryImage.h"
+#include "support/ScriptedPeer.h"
+
+#include "modbus/ModbusClientSerial.h"
+
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QEventLoop>
+#include <QtCore/QThread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int kRegister = 2000;
+constexpr int kBlock = 2200;
+constexpr int kChunk = 224;
+constexpr int kWarmUp = 2;
+constexpr int kSettleMs = 100;
+constexpr int kTimeoutMs = 1000;
+constexpr int kBaud = 115200;
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+}
+
+// The program's client without the worker's pause between chunks, so that
+// both clients are compared on the exchanges alone.
+class TNoPauseSerial : public ModbusClientSerial
+{
+protected:
+    void ChunkPause() override {}
+};
+
+struct TCase
+{
+    const char* name;
+    uint8_t function;   // 3 or 16
+    int bytes;          // whole transfer
+    int exchanges;
+};
+
+const TCase kCases[] = {
+    {"read 6", 3, 12, 1},
+    {"read 112", 3, 224, 1},
+    {"block read", 3, kBlock, 10},
+    {"block write", 16, kBlock, 10},
+};
+
+// Bytes on the line for the whole transfer: requests and answers.
+int LineBytes(const TCase& c)
+{
+    int total = 0;
+    for (int offset = 0; offset < c.bytes; offset += kChunk) {
+        const int data = std::min(kChunk, c.bytes - offset);
+        total += c.function == 16 ? (9 + data + 8) : (8 + 5 + data);
+    }
+    return total;
+}
+
+// Settle of every exchange plus the bytes' time at 115200 baud, 10 bits a byte.
+double FloorMs(const TCase& c)
+{
+    return c.exchanges * kSettleMs + LineBytes(c) * 10.0 * 1000.0 / kBaud;
+}
+
+double ProgramTransfer(ModbusClientBase& client, const TCase& c, QByteArray& buffer, uint32_t* code)
+{
+    ModbusClientBase::TRequest request(buffer.data(), c.bytes, c.function, kRegister, uint16_t(c.bytes / 2), 1);
+    request.bytesPerRequest = uint32_t(std::min(kChunk, c.bytes));
+    QEventLoop loop;
+    const auto connection = QObject::connect(&client, &ModbusClientBase::Callback, &loop,
+        [&](uint32_t result, ModbusClientBase::TRequest* done) {
+            if (done == &request) {
+                *code = result;
+                loop.quit();
+            }
+        }, Qt::QueuedConnection);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    client.AddRequest(&request);
+    loop.exec();
+    const double ms = elapsed.nsecsElapsed() / 1e6;
+    QObject::disconnect(connection);
+    return ms;
+}
+
+// One exchange the plain way: open, raw 115200 8N1, write, wait for the
+// first byte, settle, read to the known length, close.
+bool PlainExchange(const QByteArray& path, const QByteArray& frame, int answerLength, QByteArray* answer)
+{
+    answer->clear();
+    const int fd = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    termios tio {};
+    bool ok = tcgetattr(fd, &tio) == 0;
+    cfmakeraw(&tio);
+    cfsetspeed(&tio, B115200);
+    tio.c_cflag |= CLOCAL | CREAD;
+    ok = ok && tcsetattr(fd, TCSANOW, &tio) == 0 && tcflush(fd, TCIOFLUSH) == 0;
+    ok = ok && ::write(fd, frame.constData(), size_t(frame.size())) == frame.size();
+    const QDeadlineTimer deadline(kTimeoutMs + kSettleMs);
+    pollfd p {fd, POLLIN, 0};
+    ok = ok && poll(&p, 1, kTimeoutMs) == 1;
+    if (ok)
+        QThread::msleep(kSettleMs);
+    while (ok && answer->size() < answerLength) {
+        char bytes[512];
+        const ssize_t n = ::read(fd, bytes, sizeof bytes);
+        if (n > 0)
+            answer->append(bytes, int(n));
+        else if (poll(&p, 1, int(deadline.remainingTime())) != 1)
+            break;
+    }
+    ::close(fd);
+    return ok && answer->size() == answerLength;
+}
+
+// The same chunks as the program's client, one plain exchange each; the
+// answers are checked here and a read's registers land in `image`.
+double PlainTransfer(const QByteArray& path, const TCase& c, QByteArray& image, bool* ok)
+{
+    QElapsedTimer elapsed;
+    elapsed.start();
+    *ok = true;
+    for (int offset = 0; offset < c.bytes; offset += kChunk) {
+        const int data = std::min(kChunk, c.bytes - offset);
+        const int reg = kRegister + offset / 2;
+        QByteArray frame;
+        frame.append(char(TInstrumentSimulator::kSlave));
+        frame.append(char(c.function));
+        frame.append(char(reg >> 8));
+        frame.append(char(reg));
+        frame.append(char(0));
+        frame.append(char(data / 2));
+        if (c.function == 16) {
+            frame.append(char(data));
+            frame.append(TestFrames::ImageToWire(image.mid(offset, data)));
+        }
+        frame = TestFrames::WithRtuCrc(frame);
+        QByteArray answer;
+        const int answerLength = c.function == 16 ? 8 : 5 + data;
+        if (!PlainExchange(path, frame, answerLength, &answer)
+            || answer != TestFrames::WithRtuCrc(answer.left(answerLength - 2))) {
+            *ok = false;
+            continue;
+        }
+        if (c.function == 3) {
+            const QByteArray wire = answer.mid(3, data);
+            QVector<uint16_t> registers;
+            for (int i = 0; i + 1 < wire.size(); i += 2)
+                registers.append(uint16_t(uint8_t(wire[i]) << 8 | uint8_t(wire[i + 1])));
+            image.replace(offset, data, RegistersToImage(registers));
+        }
+    }
+    return elapsed.nsecsElapsed() / 1e6;
+}
+
+} // namespace
+
+bool RunSerialRoad(int repetitions)
+{
+    TInstrumentSimulator sim;
+    if (!sim.StartRtu()) {
+        std::fprintf(stderr, "RTU simulator did not start (socat and libmodbus needed)\n");
+        return false;
+    }
+    const QByteArray image = WithCrc32Trailer(FillPattern(kBlock - 4, 41));
+    const QByteArray path = sim.RtuPortName().toLocal8Bit();
+
+    TNoPauseSerial program;
+    program.settings.portName = sim.RtuPortName();
+    program.settings.timeoutMs = kTimeoutMs;
+    program.SetAddressAndMode(247);
+
+    std::printf("\nModbus RTU over the simulator's socat pair, %d ms settle, %d repetitions after %d warm-up "
+                "rounds; floor = settle + bytes at %d baud, 10 bits a byte\n",
+                kSettleMs, repetitions, kWarmUp, kBaud);
+    std::printf("%-12s %9s %12s %12s %12s %16s %s\n", "", "exchanges", "floor", "plain", "program",
+                "over plain/exch", "target: <= 1 ms over plain per exchange");
+    bool allOk = true;
+    for (const TCase& c : kCases) {
+        std::vector<double> plain, prog;
+        for (int r = -kWarmUp; r < repetitions; ++r) {
+            // Alternate which client goes first.
+            for (int k = 0; k < 2; ++k) {
+                const bool programRun = (k + r) % 2 == 0;
+                sim.SetHoldingImage(kRegister, c.function == 16 ? QByteArray(kBlock, '\0') : image);
+                bool ok = false;
+                double ms = 0;
+                if (programRun) {
+                    QByteArray buffer = c.function == 16 ? image.left(c.bytes) : QByteArray(c.bytes, '\0');
+                    uint32_t code = 1;
+                    ms = ProgramTransfer(program, c, buffer, &code);
+                    ok = code == 0 && (c.function == 16 || buffer == image.left(c.bytes));
+                } else {
+                    QByteArray buffer = c.function == 16 ? image.left(c.bytes) : QByteArray(c.bytes, '\0');
+                    ms = PlainTransfer(path, c, buffer, &ok);
+                    ok = ok && (c.function == 16 || buffer == image.left(c.bytes));
+                }
+                if (c.function == 16)
+                    ok = ok && sim.HoldingImage(kRegister, c.bytes) == image.left(c.bytes);
+                allOk = allOk && ok;
+                if (r >= 0)
+                    (programRun ? prog : plain).push_back(ms);
+            }
+        }
+        const double over = (Median(prog) - Median(plain)) / c.exchanges;
+        std::printf("%-12s %9d %9.2f ms %9.2f ms %9.2f ms %13.2f ms %s\n", c.name, c.exchanges, FloorMs(c),
+                    Median(plain), Median(prog), over, over <= 1.0 ? "met" : "MISSED");
+    }
+    return allOk;
+}
