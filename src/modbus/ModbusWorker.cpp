@@ -4,8 +4,9 @@
 
 // A request the master cannot put on the wire (no bytes, no bytes per
 // exchange, or half a register) ends without an exchange with "error writing
-// data to the port": nothing was written, and the code is never one an
-// instrument sends, so it cannot be mistaken for the instrument's refusal.
+// data to the port": nothing was written. An exchange that did write goes on
+// to wait for its answer and never ends with this code, and it does not read
+// as the instrument refusing the values, as "invalid data value" would.
 static constexpr uint32_t kUnservableRequestCode = 25;
 
 namespace {

@@ -518,6 +518,15 @@ void TestFrames::protocolExtensionSeesUnreadableFrames()
     QCOMPARE(outcome.code, uint32_t(55));
     QCOMPARE(other.calls, 1);
     QCOMPARE(extension.calls, 1);
+
+    // A receiver that lets an unreadable read answer pass cannot make it count
+    // as data received: nothing of it landed in the buffer.
+    extension.replacement = 0;
+    const QByteArray before = buffer;
+    outcome = RunOnce(client, hooked);
+    QCOMPARE(extension.calls, 2);
+    QCOMPARE(outcome.code, uint32_t(32));
+    QCOMPARE(buffer, before);
 }
 
 QTEST_GUILESS_MAIN(TestFrames)
