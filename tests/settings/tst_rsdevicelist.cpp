@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 
+#include "RsModelNames.h"
 #include "support/MemoryImage.h"
 #include "support/MessageBoxAnswerer.h"
 #include "support/SpecTree.h"
@@ -41,16 +42,7 @@ static_assert(offsetof(TListBlock, specs) == 720, "the specifications follow the
 
 const QStringList& ModelNames()
 {
-    static const QStringList names = QStringList()
-        << QString("ВЕСК-M-RS")
-        << QString("ЖОР-03-RS")
-        << QString("Dalmor-Qiv-M-RHT")
-        << QString("Dalmor-Qiv-M-RHTС")
-        << QString("ФИМ01-RS-T")
-        << QString("ФИМ01-RS-I")
-        << QString("ФИМ01-RS-mV")
-        << QString("ФИМ01-RS-V");
-    return names;
+    return RsModelNames();
 }
 
 QByteArray DeviceImage(uint32_t spec, uint32_t slaveId, uint32_t zoneId, uint32_t modelCode, uint32_t modelParam,
