@@ -147,9 +147,13 @@ void TBtdeviceslistTableDelegate::setModelData(QWidget* editor, QAbstractItemMod
     // The delegate may commit before the spin box has seen its own focus-out.
     if (auto* spin = qobject_cast<QtLongLongSpinBox*>(editor))
         spin->ReadTypedText();
-    // Leaving an editor unchanged keeps the record as it is.
-    if (!EditorValueChanged(editor))
+    // Leaving an editor unchanged keeps the record as it is. A row that
+    // "Добавить" revealed and that still holds no address goes again.
+    if (!EditorValueChanged(editor)) {
+        if (index.column() == TBtdeviceslistTable::MacColumn)
+            table->Refresh();
         return;
+    }
 
     switch (index.column()) {
     case TBtdeviceslistTable::MacColumn:

@@ -130,9 +130,13 @@ void TDeviceslistTableDelegate::setModelData(QWidget* editor, QAbstractItemModel
         QStyledItemDelegate::setModelData(editor, model, index);
         return;
     }
-    // Leaving an editor unchanged keeps the record as it is.
-    if (!EditorValueChanged(editor))
+    // Leaving an editor unchanged keeps the record as it is. A row that
+    // "Добавить" revealed and that still holds no slave goes again.
+    if (!EditorValueChanged(editor)) {
+        if (column == TDeviceslistTable::SlaveIdColumn)
+            table->Refresh();
         return;
+    }
     const int recordNumber = table->RecordNumberOfRow(index.row());
     if (recordNumber < 0)
         return;
