@@ -338,6 +338,13 @@ void TestBtDeviceList::addRevealsFirstEmptyRecord()
     QCOMPARE(editor->text(), QString("00:00:00:00:00:00"));
     // Nothing is stored by revealing.
     QCOMPARE(ImageOf(rig.list), image);
+
+    // Left without an address, the row goes again and nothing is stored.
+    QPointer<TMacEditor> watched(editor);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_VERIFY(watched.isNull());
+    QVERIFY(rig.table->isRowHidden(revealed));
+    QCOMPARE(ImageOf(rig.list), image);
 }
 
 void TestBtDeviceList::addThenTypedAddressIsStored()
