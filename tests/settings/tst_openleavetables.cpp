@@ -46,7 +46,7 @@ QByteArray RsDevice(uint32_t spec, uint32_t slaveId, uint32_t zoneId, uint32_t m
 
 // The records an open-and-leave used to rewrite, and three specifications
 // all named `name`.
-QByteArray RsIssueBlock(const QByteArray& name)
+QByteArray RsRewrittenBlock(const QByteArray& name)
 {
     QByteArray devices;
     devices += RsDevice(2, 5, 0, 20, 0, 0);      // cloud "Тип прибора", no clock sync
@@ -70,7 +70,7 @@ QByteArray BtDevice(const QByteArray& mac, const QByteArray& name, uint16_t zone
     return mac + TextField(name, 22) + zoneBytes + connectionBytes + LeUint32(serial);
 }
 
-QByteArray BtIssueList()
+QByteArray BtRewrittenList()
 {
     const QByteArray mac = QByteArray::fromHex("0A1B2C3D4E5F");
     QByteArray devices;
@@ -137,6 +137,19 @@ void VerifyCellsKeepRecord(Rig& rig, const QList<int>& columns, TLeave way, cons
     QVERIFY(opened >= 4);
 }
 
+// Rows of a _data function: each variant (named, with its flag) by each
+// fill by each way of leaving.
+void AddRows(const QList<QPair<const char*, bool>>& variants, const QList<QPair<const char*, QByteArray>>& fills)
+{
+    for (const auto& variant : variants) {
+        for (const auto& fill : fills) {
+            for (TLeave way : AllLeaves())
+                QTest::addRow("%s, %s, %s", variant.first, fill.first, LeaveName(way))
+                    << variant.second << fill.second << way;
+        }
+    }
+}
+
 QComboBox* OpenCombo(QAbstractItemView* view, const QModelIndex& cell)
 {
     return qobject_cast<QComboBox*>(OpenFocusedEditor(view, cell));
@@ -178,20 +191,14 @@ void TestOpenLeaveTables::rsListKeepsRecord_data()
     QTest::addColumn<QByteArray>("image");
     QTest::addColumn<TLeave>("way");
     const int size = int(sizeof(TRsBlock));
-    const QList<QPair<const char*, QByteArray>> fills{
-        {"pattern 1", FillPattern(size, 1)},
-        {"pattern 2", FillPattern(size, 2)},
-        {"every word 0xFFFFFFFF", QByteArray(size, char(0xFF))},
-        {"issue records, one name for all specifications", RsIssueBlock("Same")},
-        {"issue records, specification names empty", RsIssueBlock("")},
-    };
-    for (bool cloud : {false, true}) {
-        for (const auto& fill : fills) {
-            for (TLeave way : AllLeaves())
-                QTest::addRow("%s, %s, %s", cloud ? "cloud" : "local", fill.first, LeaveName(way))
-                    << cloud << fill.second << way;
-        }
-    }
+    AddRows({{"local", false}, {"cloud", true}},
+            {
+                {"pattern 1", FillPattern(size, 1)},
+                {"pattern 2", FillPattern(size, 2)},
+                {"every word 0xFFFFFFFF", QByteArray(size, char(0xFF))},
+                {"slaves of one name for all specifications", RsRewrittenBlock("Same")},
+                {"slaves, specification names empty", RsRewrittenBlock("")},
+            });
 }
 
 void TestOpenLeaveTables::rsListKeepsRecord()
@@ -214,7 +221,7 @@ void TestOpenLeaveTables::rsListKeepsRecord()
 void TestOpenLeaveTables::rsListShowsUnknownCodes()
 {
     TRsBlock block;
-    LoadImage(block, RsIssueBlock("Same"));
+    LoadImage(block, RsRewrittenBlock("Same"));
     TTableRig<TDeviceslistTable> rig(block.devices, true, &RsModelNames());
     QVERIFY(rig.Show());
     QCOMPARE(rig.Cell(1, TDeviceslistTable::ModelColumn).data().toString(), Unknown("99"));
@@ -241,7 +248,7 @@ void TestOpenLeaveTables::rsListShowsUnknownCodes()
 void TestOpenLeaveTables::rsListStoresChoice()
 {
     TRsBlock block;
-    LoadImage(block, RsIssueBlock("Same"));
+    LoadImage(block, RsRewrittenBlock("Same"));
     TTableRig<TDeviceslistTable> rig(block.devices, false, &RsModelNames());
     QVERIFY(rig.Show());
 
@@ -267,19 +274,13 @@ void TestOpenLeaveTables::btListKeepsRecord_data()
     QTest::addColumn<QByteArray>("image");
     QTest::addColumn<TLeave>("way");
     const int size = int(sizeof(TBtDevicesList));
-    const QList<QPair<const char*, QByteArray>> fills{
-        {"pattern 1", FillPattern(size, 1)},
-        {"pattern 2", FillPattern(size, 2)},
-        {"every word 0xFFFFFFFF", QByteArray(size, char(0xFF))},
-        {"issue records", BtIssueList()},
-    };
-    for (bool zone : {false, true}) {
-        for (const auto& fill : fills) {
-            for (TLeave way : AllLeaves())
-                QTest::addRow("%s, %s, %s", zone ? "zone column" : "no zone column", fill.first, LeaveName(way))
-                    << zone << fill.second << way;
-        }
-    }
+    AddRows({{"no zone column", false}, {"zone column", true}},
+            {
+                {"pattern 1", FillPattern(size, 1)},
+                {"pattern 2", FillPattern(size, 2)},
+                {"every word 0xFFFFFFFF", QByteArray(size, char(0xFF))},
+                {"sensors of unknown models and states", BtRewrittenList()},
+            });
 }
 
 void TestOpenLeaveTables::btListKeepsRecord()
@@ -302,7 +303,7 @@ void TestOpenLeaveTables::btListKeepsRecord()
 void TestOpenLeaveTables::btListShowsUnknownValues()
 {
     TBtDevicesList list;
-    LoadImage(list, BtIssueList());
+    LoadImage(list, BtRewrittenList());
     const QStringList names = BtModelNames();
     TTableRig<TBtdeviceslistTable> rig(list.devices, true, &names);
     QVERIFY(rig.Show());
@@ -322,7 +323,7 @@ void TestOpenLeaveTables::btListShowsUnknownValues()
 void TestOpenLeaveTables::btListStoresChoice()
 {
     TBtDevicesList list;
-    LoadImage(list, BtIssueList());
+    LoadImage(list, BtRewrittenList());
     const QStringList names = BtModelNames();
     TTableRig<TBtdeviceslistTable> rig(list.devices, true, &names);
     QVERIFY(rig.Show());
