@@ -3,6 +3,7 @@
 #include <QLocale>
 
 #include "settings/TSettingsItemsGroup.h"
+#include "settings/editors/LoadedValue.h"
 
 TGlobalSettingsDelegate::TGlobalSettingsDelegate(QObject* parent)
     : QStyledItemDelegate(parent)
@@ -36,8 +37,10 @@ void TGlobalSettingsDelegate::setEditorData(QWidget* editor, const QModelIndex& 
 {
     if (index.column() == 1) {
         for (TSettingsItemsGroup* group : groups) {
-            if (group->IsOwnIndex(index) && group->SetEditorData(editor, index))
+            if (group->IsOwnIndex(index) && group->SetEditorData(editor, index)) {
+                RememberLoadedValue(editor, index.data(Qt::EditRole));
                 return;
+            }
         }
     }
     QStyledItemDelegate::setEditorData(editor, index);
@@ -47,6 +50,9 @@ void TGlobalSettingsDelegate::setModelData(QWidget* editor, QAbstractItemModel* 
                                            const QModelIndex& index) const
 {
     if (index.column() == 1) {
+        // Leaving an editor unchanged keeps the record as it is.
+        if (!EditorValueChanged(editor))
+            return;
         for (TSettingsItemsGroup* group : groups) {
             if (group->IsOwnIndex(index) && group->SetModelData(editor, model, index))
                 return;

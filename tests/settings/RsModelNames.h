@@ -2,11 +2,11 @@
 
 #include <QStringList>
 
-// The eight RS-485 instrument model names as the gateway view lists them,
-// in the order of their model codes.
-inline QStringList RsModelNames()
+// The RS-485 slave model names as the gateway view lists them; a record's
+// model code is 17 plus the position.
+inline const QStringList& RsModelNames()
 {
-    return {
+    static const QStringList names{
         QStringLiteral("ВЕСК-M-RS"),
         QStringLiteral("ЖОР-03-RS"),
         QStringLiteral("Dalmor-Qiv-M-RHT"),
@@ -16,4 +16,5 @@ inline QStringList RsModelNames()
         QStringLiteral("ФИМ01-RS-mV"),
         QStringLiteral("ФИМ01-RS-V"),
     };
+    return names;
 }

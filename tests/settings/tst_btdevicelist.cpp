@@ -263,13 +263,13 @@ void TestBtDeviceList::refreshShowsUsedRecords()
         QCOMPARE(rig.table->isRowHidden(row), row != 0 && row != 7);
     QCOMPARE(rig.Cell(7, 1), QString("0A:1B:2C:3D:4E:5F"));
     QCOMPARE(rig.Cell(7, 2), QString("Dalmor-WS-HTCPm2.5"));
-    QCOMPARE(rig.Cell(7, 3), QString("Да"));
+    QCOMPARE(rig.Cell(7, 3), QString("Неизвестно (3)"));
     QCOMPARE(rig.Cell(7, 4), QString("65535"));
     QCOMPARE(rig.Cell(7, 5), QString("4294967295"));
     QCOMPARE(rig.Cell(0, 3), QString("Да"));
 
     // The working block changes under the table; Refresh follows it.
-    rig.list.devices[7].connection = 2;
+    rig.list.devices[7].connection = 0;
     std::memset(rig.list.devices[0].mac, 0, 6);
     rig.table->Refresh();
     QCOMPARE(rig.Cell(7, 3), QString("Нет"));
@@ -282,14 +282,17 @@ void TestBtDeviceList::modelNameShown_data()
     QTest::addColumn<QString>("shown");
     QTest::newRow("name and code") << QByteArray("Dalmor-WSA-HT,10") << "Dalmor-WSA-HT";
     QTest::newRow("shared code told apart by name") << QByteArray("Dalmor-WS-HTCPm10,15") << "Dalmor-WS-HTCPm10";
-    QTest::newRow("no comma, a model") << QByteArray("Vesk-4") << "Vesk-4";
-    QTest::newRow("no model") << QByteArray("Thermo,3") << "Неизвестно";
-    QTest::newRow("case differs") << QByteArray("dalmor-ws-ht,10") << "Неизвестно";
-    QTest::newRow("empty") << QByteArray() << "Неизвестно";
+    // A field that holds no model's name and code as the table stores them
+    // is shown as what it holds.
+    QTest::newRow("no comma, a model") << QByteArray("Vesk-4") << "Неизвестно (Vesk-4)";
+    QTest::newRow("a model with another's code") << QByteArray("Dalmor-WS-HT,99") << "Неизвестно (Dalmor-WS-HT,99)";
+    QTest::newRow("no model") << QByteArray("Thermo,3") << "Неизвестно (Thermo,3)";
+    QTest::newRow("case differs") << QByteArray("dalmor-ws-ht,10") << "Неизвестно (dalmor-ws-ht,10)";
+    QTest::newRow("empty") << QByteArray() << "Неизвестно ()";
     QTest::newRow("unknown in Windows-1251") << CyrillicUnknown + ",0" << "Неизвестно";
     // A field filled to its last byte without a terminator is read within
     // its 22 bytes only.
-    QTest::newRow("no terminator") << QByteArray(22, 'A') << "Неизвестно";
+    QTest::newRow("no terminator") << QByteArray(22, 'A') << "Неизвестно (AAAAAAAAAAAAAAAAAAAAAA)";
 }
 
 void TestBtDeviceList::modelNameShown()
@@ -334,6 +337,13 @@ void TestBtDeviceList::addRevealsFirstEmptyRecord()
     QVERIFY(editor);
     QCOMPARE(editor->text(), QString("00:00:00:00:00:00"));
     // Nothing is stored by revealing.
+    QCOMPARE(ImageOf(rig.list), image);
+
+    // Left without an address, the row goes again and nothing is stored.
+    QPointer<TMacEditor> watched(editor);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_VERIFY(watched.isNull());
+    QVERIFY(rig.table->isRowHidden(revealed));
     QCOMPARE(ImageOf(rig.list), image);
 }
 

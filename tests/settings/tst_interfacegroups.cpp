@@ -109,15 +109,17 @@ void TestInterfaceGroups::rtuShowsCodes_data()
     QTest::newRow("top speed") << 7 << 0 << 1 << "115200" << "Нет" << "0.5";
     QTest::newRow("mid") << 5 << 2 << 2 << "38400" << "Нечет" << "2.0";
     QTest::newRow("speed 6, stop 1.5") << 6 << 2 << 3 << "57600" << "Нечет" << "1.5";
-    QTest::newRow("unused speed 0") << 0 << 0 << 0 << "9600" << "Нет" << "1.0";
-    QTest::newRow("unused speed 2") << 2 << 0 << 0 << "9600" << "Нет" << "1.0";
-    QTest::newRow("speed 8 wraps") << 8 << 0 << 0 << "9600" << "Нет" << "1.0";
-    QTest::newRow("speed 9 wraps") << 9 << 0 << 0 << "19200" << "Нет" << "1.0";
-    QTest::newRow("parity 5, stop -1") << 4 << 5 << -1 << "19200" << "Нечет" << "1.0";
-    QTest::newRow("stop 4 wraps") << 4 << 3 << 4 << "19200" << "Нет" << "1.0";
-    QTest::newRow("most negative") << INT_MIN << INT_MIN << INT_MIN << "9600" << "Нет" << "1.0";
-    // INT_MAX - 3 = 2147483644 = 5 * 429496728 + 4; INT_MAX = 3 * 715827882 + 1 = 4 * 536870911 + 3
-    QTest::newRow("most positive") << INT_MAX << INT_MAX << INT_MAX << "115200" << "Чёт" << "1.5";
+    // Codes no item carries are shown as what they are, never as a choice.
+    QTest::newRow("unused speed 0") << 0 << 0 << 0 << "Неизвестно (0)" << "Нет" << "1.0";
+    QTest::newRow("unused speed 2") << 2 << 0 << 0 << "Неизвестно (2)" << "Нет" << "1.0";
+    QTest::newRow("speed 8") << 8 << 0 << 0 << "Неизвестно (8)" << "Нет" << "1.0";
+    QTest::newRow("speed 9") << 9 << 0 << 0 << "Неизвестно (9)" << "Нет" << "1.0";
+    QTest::newRow("parity 5, stop -1") << 4 << 5 << -1 << "19200" << "Неизвестно (5)" << "Неизвестно (-1)";
+    QTest::newRow("parity 3, stop 4") << 4 << 3 << 4 << "19200" << "Неизвестно (3)" << "Неизвестно (4)";
+    QTest::newRow("most negative") << INT_MIN << INT_MIN << INT_MIN << "Неизвестно (-2147483648)"
+                                   << "Неизвестно (-2147483648)" << "Неизвестно (-2147483648)";
+    QTest::newRow("most positive") << INT_MAX << INT_MAX << INT_MAX << "Неизвестно (2147483647)"
+                                   << "Неизвестно (2147483647)" << "Неизвестно (2147483647)";
 }
 
 void TestInterfaceGroups::rtuShowsCodes()
@@ -339,9 +341,10 @@ void TestInterfaceGroups::tcpDhcpShown_data()
 
     QTest::newRow("static") << 0u << "Выкл" << false;
     QTest::newRow("automatic") << 1u << "Вкл" << true;
-    QTest::newRow("2 reads as off") << 2u << "Выкл" << false;
-    QTest::newRow("3 reads as on") << 3u << "Вкл" << true;
-    QTest::newRow("all ones") << 0xFFFFFFFFu << "Вкл" << true;
+    // An unknown code is shown as such; the address rows follow its low bit.
+    QTest::newRow("2, addresses open") << 2u << "Неизвестно (2)" << false;
+    QTest::newRow("3, addresses closed") << 3u << "Неизвестно (3)" << true;
+    QTest::newRow("all ones") << 0xFFFFFFFFu << "Неизвестно (4294967295)" << true;
 }
 
 void TestInterfaceGroups::tcpDhcpShown()

@@ -42,8 +42,7 @@ static_assert(offsetof(TListBlock, specs) == 720, "the specifications follow the
 
 const QStringList& ModelNames()
 {
-    static const QStringList names = RsModelNames();
-    return names;
+    return RsModelNames();
 }
 
 QByteArray DeviceImage(uint32_t spec, uint32_t slaveId, uint32_t zoneId, uint32_t modelCode, uint32_t modelParam,
@@ -301,16 +300,18 @@ void TestRsDeviceList::rowTexts_data()
         << DeviceImage(2, 255, 65535, 24, 8, 1) << QStringList{"255", "Spec C", ModelNames().at(7), "Да", "65535"};
     QTest::newRow("model with the Cyrillic last letter")
         << DeviceImage(1, 30, 12, 20, 0, 3) << QStringList{"30", "Spec B", ModelNames().at(3), "Да", "12"};
-    QTest::newRow("spec 4 shows spec 1")
-        << DeviceImage(4, 5, 0, 18, 0, 0) << QStringList{"5", "Spec B", ModelNames().at(1), "Нет", "0"};
-    QTest::newRow("spec 0xFFFFFFFF shows spec 0")
-        << DeviceImage(0xFFFFFFFFu, 5, 0, 18, 0, 0) << QStringList{"5", "Spec A", ModelNames().at(1), "Нет", "0"};
-    QTest::newRow("model 16 shows model 0")
-        << DeviceImage(0, 5, 0, 16, 0, 0) << QStringList{"5", "Spec A", ModelNames().at(0), "Нет", "0"};
-    QTest::newRow("model 25 shows model 0")
-        << DeviceImage(0, 5, 0, 25, 0, 0) << QStringList{"5", "Spec A", ModelNames().at(0), "Нет", "0"};
-    QTest::newRow("model 0 shows model 0")
-        << DeviceImage(0, 5, 0, 0, 0, 0) << QStringList{"5", "Spec A", ModelNames().at(0), "Нет", "0"};
+    // Codes no item carries are shown as what they are.
+    QTest::newRow("spec 4 shown as unknown")
+        << DeviceImage(4, 5, 0, 18, 0, 0) << QStringList{"5", "Неизвестно (4)", ModelNames().at(1), "Нет", "0"};
+    QTest::newRow("spec 0xFFFFFFFF shown as unknown")
+        << DeviceImage(0xFFFFFFFFu, 5, 0, 18, 0, 0)
+        << QStringList{"5", "Неизвестно (4294967295)", ModelNames().at(1), "Нет", "0"};
+    QTest::newRow("model 16 shown as unknown")
+        << DeviceImage(0, 5, 0, 16, 0, 0) << QStringList{"5", "Spec A", "Неизвестно (16)", "Нет", "0"};
+    QTest::newRow("model 25 shown as unknown")
+        << DeviceImage(0, 5, 0, 25, 0, 0) << QStringList{"5", "Spec A", "Неизвестно (25)", "Нет", "0"};
+    QTest::newRow("model 0 shown as unknown")
+        << DeviceImage(0, 5, 0, 0, 0, 0) << QStringList{"5", "Spec A", "Неизвестно (0)", "Нет", "0"};
     QTest::newRow("other flag bits, bit 0 clear")
         << DeviceImage(0, 5, 0, 17, 0, 0xFE) << QStringList{"5", "Spec A", ModelNames().at(0), "Нет", "0"};
     QTest::newRow("Slave Id beyond 255 as read")

@@ -223,25 +223,24 @@ void TestSpecGroups::requestShownAndCorrected_data()
     QTest::newRow("UINT32 count 0xFFFFFFFF is 10")
         << RequestImage(3, 0, 0xFFFFFFFFu, 4, 5) << QStringList{holding3, "0", "UINT32", "10"} << "++++"
         << RequestImage(3, 0, 10, 4, 5);
-    QTest::newRow("unknown function 1 shows input registers, kept")
-        << RequestImage(1, 7, 2, 4, 1) << QStringList{input4, "7", "UINT16", "2"} << "++++"
+    // Codes no item carries are shown as what they are.
+    QTest::newRow("unknown function 1 shown as unknown, kept")
+        << RequestImage(1, 7, 2, 4, 1) << QStringList{"Неизвестно (1)", "7", "UINT16", "2"} << "++++"
         << RequestImage(1, 7, 2, 4, 1);
     QTest::newRow("unknown function 6 with BIT")
-        << RequestImage(6, 7, 1, 4, 8) << QStringList{input4, "7", "UINT32", "2"} << "++++"
+        << RequestImage(6, 7, 1, 4, 8) << QStringList{"Неизвестно (6)", "7", "UINT32", "2"} << "++++"
         << RequestImage(6, 7, 2, 4, 5);
-    QTest::newRow("type 11 shows position 0, kept")
-        << RequestImage(3, 0, 1, 4, 11) << QStringList{holding3, "0", "Не выполнять", "1"} << "++++"
+    QTest::newRow("type 11 shown as unknown, kept")
+        << RequestImage(3, 0, 1, 4, 11) << QStringList{holding3, "0", "Неизвестно (11)", "1"} << "++++"
         << RequestImage(3, 0, 1, 4, 11);
-    QTest::newRow("type 19 shows BIT, kept")
-        << RequestImage(3, 0, 1, 4, 19) << QStringList{holding3, "0", "BIT", "1"} << "++++"
+    QTest::newRow("type 19 shown as unknown, kept")
+        << RequestImage(3, 0, 1, 4, 19) << QStringList{holding3, "0", "Неизвестно (19)", "1"} << "++++"
         << RequestImage(3, 0, 1, 4, 19);
-    // A negative word is taken as the unsigned word on the wire:
-    // 0xFFFFFFFF mod 11 = 3, 0x80000000 mod 11 = 2.
-    QTest::newRow("type -1 shows INT16D10, kept")
-        << RequestImage(3, 0, 1, 4, -1) << QStringList{holding3, "0", "INT16D10", "1"} << "++++"
+    QTest::newRow("type -1 shown as unknown, kept")
+        << RequestImage(3, 0, 1, 4, -1) << QStringList{holding3, "0", "Неизвестно (-1)", "1"} << "++++"
         << RequestImage(3, 0, 1, 4, -1);
     QTest::newRow("type INT_MIN")
-        << RequestImage(3, 0, 1, 4, INT_MIN) << QStringList{holding3, "0", "INT16", "1"} << "++++"
+        << RequestImage(3, 0, 1, 4, INT_MIN) << QStringList{holding3, "0", "Неизвестно (-2147483648)", "1"} << "++++"
         << RequestImage(3, 0, 1, 4, INT_MIN);
     QTest::newRow("address beyond the editor range is shown as read")
         << RequestImage(3, 70000, 1, 0xDEADBEEF, 2) << QStringList{holding3, "70000", "INT16", "1"} << "++++"

@@ -128,7 +128,7 @@ private slots:
     void thresholdTypedWithFullStop();
     void durationEditing_data();
     void durationEditing();
-    void outOfRangeOpensClamped();
+    void outOfRangeOpensClampedAndIsKept();
     void alarmErrorAndReset();
     void wrongEditorClassIsRefused();
 };
@@ -229,9 +229,12 @@ void TestStoreAlarmGroups::storeShowsCodes_data()
     QTest::newRow("off, external, off") << 0u << 1u << 0u << "Выкл" << "Внешний" << "Выкл";
     QTest::newRow("on, internal, on") << 1u << 2u << 1u << "Вкл" << "Внутренний" << "Вкл";
     QTest::newRow("unknown calibration") << 0u << 3u << 2u << "Выкл" << "Внутренний" << "Неизвестен";
-    QTest::newRow("calibration 4") << 2u << 0u << 4u << "Выкл" << "Внешний" << "Вкл";
-    QTest::newRow("all ones") << 0xFFFFFFFFu << 0xFFFFFFFFu << 0xFFFFFFFFu << "Вкл" << "Внутренний" << "Выкл";
-    QTest::newRow("sensor 4") << 3u << 4u << 5u << "Вкл" << "Внешний" << "Неизвестен";
+    // A code that no item carries is shown as what it is; the sensor row
+    // reads its one bit.
+    QTest::newRow("calibration 4") << 2u << 0u << 4u << "Неизвестно (2)" << "Внешний" << "Неизвестно (4)";
+    QTest::newRow("all ones") << 0xFFFFFFFFu << 0xFFFFFFFFu << 0xFFFFFFFFu << "Неизвестно (4294967295)"
+                              << "Внутренний" << "Неизвестно (4294967295)";
+    QTest::newRow("sensor 4") << 3u << 4u << 5u << "Неизвестно (3)" << "Внешний" << "Неизвестно (5)";
 }
 
 void TestStoreAlarmGroups::storeShowsCodes()
@@ -272,7 +275,8 @@ void TestStoreAlarmGroups::storeChoice_data()
     const QStringList sensors = {"Внешний", "Внутренний"};
     const QStringList calibration = {"Выкл", "Вкл", "Неизвестен"};
     QTest::newRow("sound on") << int(S::SoundAlarmRow) << 0u << "Вкл" << 1u << offOn;
-    QTest::newRow("sound off from all ones") << int(S::SoundAlarmRow) << 0xFFFFFFFFu << "Выкл" << 0u << offOn;
+    QTest::newRow("sound off from all ones") << int(S::SoundAlarmRow) << 0xFFFFFFFFu << "Выкл" << 0u
+                                             << (offOn + QStringList{"Неизвестно (4294967295)"});
     QTest::newRow("sensor external") << int(S::SensorRow) << 2u << "Внешний" << 1u << sensors;
     QTest::newRow("sensor internal") << int(S::SensorRow) << 1u << "Внутренний" << 2u << sensors;
     QTest::newRow("sensor 3 to external") << int(S::SensorRow) << 3u << "Внешний" << 1u << sensors;
@@ -355,19 +359,25 @@ void TestStoreAlarmGroups::calibrationUnknownKept_data()
 {
     QTest::addColumn<uint>("before");
     QTest::addColumn<int>("leave");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("item");
 
-    QTest::newRow("2, return") << 2u << int(Return);
-    QTest::newRow("2, focus leaves") << 2u << int(FocusToTree);
-    QTest::newRow("2, other row") << 2u << int(OtherRow);
-    QTest::newRow("5, focus leaves") << 5u << int(FocusToTree);
-    QTest::newRow("0xFFFFFFFE, return") << 0xFFFFFFFEu << int(Return);
-    QTest::newRow("0xFFFFFFFE, other row") << 0xFFFFFFFEu << int(OtherRow);
+    // The instrument's "unknown" state, and codes no item carries (shown
+    // on an added item after the three).
+    QTest::newRow("2, return") << 2u << int(Return) << "Неизвестен" << 2;
+    QTest::newRow("2, focus leaves") << 2u << int(FocusToTree) << "Неизвестен" << 2;
+    QTest::newRow("2, other row") << 2u << int(OtherRow) << "Неизвестен" << 2;
+    QTest::newRow("5, focus leaves") << 5u << int(FocusToTree) << "Неизвестно (5)" << 3;
+    QTest::newRow("0xFFFFFFFE, return") << 0xFFFFFFFEu << int(Return) << "Неизвестно (4294967294)" << 3;
+    QTest::newRow("0xFFFFFFFE, other row") << 0xFFFFFFFEu << int(OtherRow) << "Неизвестно (4294967294)" << 3;
 }
 
 void TestStoreAlarmGroups::calibrationUnknownKept()
 {
     QFETCH(uint, before);
     QFETCH(int, leave);
+    QFETCH(QString, shown);
+    QFETCH(int, item);
 
     TStoreFields fields;
     fields.scdCalibration = before;
@@ -379,11 +389,11 @@ void TestStoreAlarmGroups::calibrationUnknownKept()
     tree.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&tree));
     QTreeWidgetItem* row = tree.topLevelItem(0)->child(S::CalibrationRow);
-    QCOMPARE(row->text(1), QStringLiteral("Неизвестен"));
+    QCOMPARE(row->text(1), shown);
 
     QPointer<QComboBox> combo = OpenEditor<QComboBox>(tree, row);
     QVERIFY(combo);
-    QCOMPARE(combo->currentIndex(), 2);
+    QCOMPARE(combo->currentIndex(), item);
     QTRY_VERIFY(combo->hasFocus());
     switch (leave) {
     case Return:
@@ -399,9 +409,9 @@ void TestStoreAlarmGroups::calibrationUnknownKept()
     QTRY_VERIFY(combo.isNull());
 
     QCOMPARE(ImageOf(record), fields.Image());
-    QCOMPARE(row->text(1), QStringLiteral("Неизвестен"));
+    QCOMPARE(row->text(1), shown);
     tree.Refresh();
-    QCOMPARE(row->text(1), QStringLiteral("Неизвестен"));
+    QCOMPARE(row->text(1), shown);
 }
 
 void TestStoreAlarmGroups::storeNames_data()
@@ -692,10 +702,10 @@ void TestStoreAlarmGroups::durationEditing()
     QCOMPARE(item->data(1, Qt::EditRole).toInt(), stored);
 }
 
-void TestStoreAlarmGroups::outOfRangeOpensClamped()
+void TestStoreAlarmGroups::outOfRangeOpensClampedAndIsKept()
 {
-    // Values the instrument holds beyond the editors' ranges open clamped,
-    // and committing stores the clamped value.
+    // Values the instrument holds beyond the editors' ranges open clamped;
+    // committing without a change stores nothing, so they stay.
     TViolationChannel channels[2];
     const float nan = std::numeric_limits<float>::quiet_NaN();
     LoadImage(channels[0], ChannelImage(100.0f, nan, 500, -7));
@@ -726,7 +736,7 @@ void TestStoreAlarmGroups::outOfRangeOpensClamped()
         QCOMPARE(opened, c.opened);
         QVERIFY(CommitWithReturn(spins.first()));
     }
-    QCOMPARE(ImageOf(channels[0]), ChannelImage(70.0f, -40.0f, 120, 0));
+    QCOMPARE(ImageOf(channels[0]), ChannelImage(100.0f, nan, 500, -7));
     QCOMPARE(ImageOf(channels[1]), ChannelImage(80.0f, 20.0f, 0, 0));
 }
 

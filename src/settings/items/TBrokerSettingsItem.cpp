@@ -202,7 +202,8 @@ bool TBrokerSettingsItem::SetEditorData(QWidget* editor, const QModelIndex& inde
         spin->setValue(value > spin->maximum() ? spin->maximum() : int(qMax<qlonglong>(value, spin->minimum())));
         return true;
     }
-    return LoadComboBoxEditor(editor, index);
+    // A flag bit is always one of the two items.
+    return LoadChoiceEditor(editor, (broker->flags & BitOfRow(row)) ? 1 : 0, QString());
 }
 
 bool TBrokerSettingsItem::SetModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
@@ -275,7 +276,7 @@ bool TBrokerSettingsItem::SetModelData(QWidget* editor, QAbstractItemModel* mode
     auto* combo = qobject_cast<QComboBox*>(editor);
     if (!combo)
         return false;
-    const int item = combo->currentIndex();
+    const int item = ChosenItem(combo);
     // A combo without a choice has nothing to store; keep the record.
     if (item < 0)
         return true;

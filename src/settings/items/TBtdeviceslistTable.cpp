@@ -2,6 +2,7 @@
 
 #include "settings/Cp1251.h"
 #include "settings/editors/TMacEditor.h"
+#include "settings/items/EditorRows.h"
 #include "settings/items/TBtdeviceslistTableDelegate.h"
 #include "settings/records/TBtDevice.h"
 
@@ -19,6 +20,11 @@ namespace {
 constexpr int ModelCodes[TBtdeviceslistTable::ModelCount] = {
     0, 8, 9, 10, 11, 12, 13, 14, 15, 16, 28, 25, 29, 36, 8, 10, 15, 15, 15,
 };
+
+// Bytes of text the name field takes before its closing NUL; names longer
+// than LongestBareName get no code appended.
+constexpr int NameFieldBound = 21;
+constexpr int LongestBareName = 18;
 
 constexpr int ColumnWidths[TBtdeviceslistTable::ColumnCount] = {100, 160, 220, 120, 100, 120, 50};
 constexpr int RowHeight = 48;
@@ -101,14 +107,34 @@ const QStringList& TBtdeviceslistTable::DeviceNames() const
     return deviceNames ? *deviceNames : none;
 }
 
+QString TBtdeviceslistTable::NameFieldText(int position) const
+{
+    QString text = DeviceNames().value(position);
+    if (text.size() <= LongestBareName)
+        text += QStringLiteral(",%1").arg(ModelCode(position));
+    return text.left(NameFieldBound);
+}
+
 int TBtdeviceslistTable::ModelPosition(const TBtDevice& device) const
 {
-    QString name = Cp1251FieldToString(device.name);
-    const int comma = name.indexOf(QLatin1Char(','));
-    if (comma >= 0)
-        name.truncate(comma);
-    const int found = DeviceNames().indexOf(name);
-    return found < 0 ? 0 : found;
+    const QString stored = Cp1251FieldToString(device.name);
+    for (int position = 0; position < DeviceNames().size() && position < ModelCount; ++position) {
+        if (NameFieldText(position) == stored)
+            return position;
+    }
+    return -1;
+}
+
+int TBtdeviceslistTable::ChoiceItem(const TBtDevice& device, int column) const
+{
+    switch (column) {
+    case NameColumn:
+        return ModelPosition(device);
+    case ConnectionColumn:
+        return device.connection < 2 ? int(device.connection) : -1;
+    default:
+        return -1;
+    }
 }
 
 int TBtdeviceslistTable::RecordOfRow(int row) const
@@ -145,9 +171,13 @@ void TBtdeviceslistTable::Refresh()
         const TBtDevice& device = devices[j];
         model.setData(model.index(row, MacColumn), MacText(device), Qt::EditRole);
         model.setData(model.index(row, ZoneColumn), int(device.zoneId), Qt::EditRole);
-        model.setData(model.index(row, NameColumn), DeviceNames().value(ModelPosition(device)), Qt::EditRole);
+        const int name = ModelPosition(device);
+        model.setData(model.index(row, NameColumn),
+                      name >= 0 ? DeviceNames().at(name) : UnknownChoiceText(Cp1251FieldToString(device.name)),
+                      Qt::EditRole);
         model.setData(model.index(row, SerialColumn), qlonglong(device.serialNumber), Qt::EditRole);
-        model.setData(model.index(row, ConnectionColumn), noYes.at(device.connection & 1), Qt::EditRole);
+        model.setData(model.index(row, ConnectionColumn),
+                      ChoiceText(noYes, ChoiceItem(device, ConnectionColumn), device.connection), Qt::EditRole);
         setRowHidden(row, MacToUint64(device.mac) == 0);
     }
 }

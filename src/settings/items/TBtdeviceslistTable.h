@@ -47,9 +47,18 @@ public:
     // The model code stored after a model name, by position in the name list.
     static int ModelCode(int position);
 
-    // Position in the name list of the model a record's name field holds:
-    // the text before the first comma, or 0 when it names no model.
+    // The text a record's name field holds for the model at `position`:
+    // the name, and its code after a comma where the field has room.
+    QString NameFieldText(int position) const;
+
+    // Position in the name list of the model a record's name field holds,
+    // or -1 when the field holds no model's text as stored (an unknown
+    // model or a code that is not the model's).
     int ModelPosition(const TBtDevice& device) const;
+
+    // The item of a choice column that a record's stored value selects, or
+    // -1 for a value none of the column's items carries.
+    int ChoiceItem(const TBtDevice& device, int column) const;
 
     // The record shown in `row` of the model, or -1.
     int RecordOfRow(int row) const;

@@ -1,9 +1,11 @@
 #include "settings/items/TBtdeviceslistTableDelegate.h"
 
 #include "settings/Cp1251.h"
+#include "settings/editors/LoadedValue.h"
 #include "settings/editors/QtLongLongSpinBox.h"
 #include "settings/editors/TMacEditor.h"
 #include "settings/editors/TSpinBox.h"
+#include "settings/items/EditorRows.h"
 #include "settings/items/TBtdeviceslistTable.h"
 #include "settings/records/TBtDevice.h"
 #include "widgets/TButton.h"
@@ -16,8 +18,7 @@
 
 namespace {
 
-constexpr int NameBound = 21;       // bytes of text the name field takes
-constexpr int LongestBareName = 18; // longer names get no code appended
+constexpr int NameBound = 21; // bytes of text the name field takes
 
 void LeaveTextUnselected(QWidget* spin)
 {
@@ -96,13 +97,17 @@ void TBtdeviceslistTableDelegate::setEditorData(QWidget* editor, const QModelInd
     case TBtdeviceslistTable::MacColumn:
         if (auto* mac = qobject_cast<TMacEditor*>(editor)) {
             mac->SetMacText(index.data().toString());
+            RememberLoadedValue(mac, index.data(Qt::EditRole));
             return;
         }
         break;
     case TBtdeviceslistTable::NameColumn:
     case TBtdeviceslistTable::ConnectionColumn:
         if (auto* combo = qobject_cast<QComboBox*>(editor)) {
-            combo->setCurrentIndex(combo->findText(index.data().toString()));
+            // Loaded by what the record holds, not by the shown text.
+            const TBtDevice* device = table->Record(table->RecordOfRow(index.row()));
+            LoadChoiceEditor(combo, device ? table->ChoiceItem(*device, index.column()) : -1, index.data().toString());
+            RememberLoadedValue(combo, index.data(Qt::EditRole));
             return;
         }
         break;
@@ -110,6 +115,7 @@ void TBtdeviceslistTableDelegate::setEditorData(QWidget* editor, const QModelInd
         if (auto* spin = qobject_cast<TSpinBox*>(editor)) {
             spin->setValue(index.data(Qt::EditRole).toInt());
             LeaveTextUnselected(spin);
+            RememberLoadedValue(spin, index.data(Qt::EditRole));
             return;
         }
         break;
@@ -117,6 +123,7 @@ void TBtdeviceslistTableDelegate::setEditorData(QWidget* editor, const QModelInd
         if (auto* spin = qobject_cast<QtLongLongSpinBox*>(editor)) {
             spin->setValue(index.data(Qt::EditRole).toLongLong());
             LeaveTextUnselected(spin);
+            RememberLoadedValue(spin, index.data(Qt::EditRole));
             return;
         }
         break;
@@ -135,6 +142,16 @@ void TBtdeviceslistTableDelegate::setModelData(QWidget* editor, QAbstractItemMod
     TBtDevice* r = table->Record(record);
     if (!r) {
         QStyledItemDelegate::setModelData(editor, model, index);
+        return;
+    }
+    // The delegate may commit before the spin box has seen its own focus-out.
+    if (auto* spin = qobject_cast<QtLongLongSpinBox*>(editor))
+        spin->ReadTypedText();
+    // Leaving an editor unchanged keeps the record as it is. A row that
+    // "Добавить" revealed and that still holds no address goes again.
+    if (!EditorValueChanged(editor)) {
+        if (index.column() == TBtdeviceslistTable::MacColumn)
+            table->Refresh();
         return;
     }
 
@@ -168,24 +185,21 @@ void TBtdeviceslistTableDelegate::setModelData(QWidget* editor, QAbstractItemMod
     case TBtdeviceslistTable::NameColumn:
         if (auto* combo = qobject_cast<QComboBox*>(editor)) {
             const QStringList& names = table->DeviceNames();
-            const int chosen = combo->currentIndex();
+            const int chosen = ChosenItem(combo);
             if (chosen < 0 || names.isEmpty())
                 return; // nothing chosen: the record keeps its model
             model->setData(index, combo->currentText(), Qt::EditRole);
             const int m = chosen % TBtdeviceslistTable::ModelCount;
-            QString text = names.value(m);
-            if (text.size() <= LongestBareName)
-                text += QStringLiteral(",%1").arg(TBtdeviceslistTable::ModelCode(m));
-            StoreCp1251Field(text, r->name, NameBound);
+            StoreCp1251Field(table->NameFieldText(m), r->name, NameBound);
             r->name[sizeof r->name - 1] = 0;
             return;
         }
         break;
     case TBtdeviceslistTable::ConnectionColumn:
         if (auto* combo = qobject_cast<QComboBox*>(editor)) {
-            const int chosen = combo->currentIndex();
+            const int chosen = ChosenItem(combo);
             if (chosen < 0)
-                return;
+                return; // nothing chosen: the stored value stays
             model->setData(index, combo->currentText(), Qt::EditRole);
             r->connection = uint16_t(chosen % 2);
             return;

@@ -1,6 +1,7 @@
 #include "settings/items/TDeviceslistTable.h"
 
 #include "settings/Cp1251.h"
+#include "settings/items/EditorRows.h"
 #include "settings/items/TDeviceslistTableDelegate.h"
 #include "settings/records/TRsDevice.h"
 #include "settings/records/TSpecification.h"
@@ -117,6 +118,23 @@ int TDeviceslistTable::RowOfRecord(int record) const
     return -1;
 }
 
+int TDeviceslistTable::ChoiceItem(const TRsDevice& device, int column) const
+{
+    switch (column) {
+    case SpecColumn:
+        return device.spec < uint32_t(SpecCount) ? int(device.spec) : -1;
+    case ModelColumn: {
+        const uint32_t item = device.modelCode - TRsDevice::FirstModelCode;
+        const int names = deviceNames ? int(deviceNames->size()) : 0;
+        return device.modelCode >= TRsDevice::FirstModelCode && item < uint32_t(names) ? int(item) : -1;
+    }
+    case TimeSyncColumn:
+        return int(device.flags & TRsDevice::TimeSyncFlag);
+    default:
+        return -1;
+    }
+}
+
 void TDeviceslistTable::Refresh()
 {
     specNames.clear();
@@ -130,13 +148,12 @@ void TDeviceslistTable::Refresh()
         const TRsDevice& device = devices[i];
         model.setData(model.index(row, NumberColumn), i, Qt::EditRole);
         model.setData(model.index(row, SlaveIdColumn), uint(device.slaveId), Qt::EditRole);
-        model.setData(model.index(row, SpecColumn), specNames.at(int(device.spec % SpecCount)), Qt::EditRole);
-        QString modelName;
-        if (deviceNames && !deviceNames->isEmpty()) {
-            const uint32_t index = device.modelCode - TRsDevice::FirstModelCode;
-            modelName = deviceNames->at(index < uint32_t(deviceNames->size()) ? int(index) : 0);
-        }
-        model.setData(model.index(row, ModelColumn), modelName, Qt::EditRole);
+        model.setData(model.index(row, SpecColumn), ChoiceText(specNames, ChoiceItem(device, SpecColumn), device.spec),
+                      Qt::EditRole);
+        model.setData(model.index(row, ModelColumn),
+                      ChoiceText(deviceNames ? *deviceNames : QStringList(), ChoiceItem(device, ModelColumn),
+                                 device.modelCode),
+                      Qt::EditRole);
         model.setData(model.index(row, TimeSyncColumn), noYes.at(int(device.flags & TRsDevice::TimeSyncFlag)),
                       Qt::EditRole);
         model.setData(model.index(row, ZoneColumn), uint(device.zoneId), Qt::EditRole);

@@ -52,6 +52,10 @@ public:
     // The model row that shows a record, or -1.
     int RowOfRecord(int record) const;
 
+    // The item of a choice column that a record's stored code selects, or
+    // -1 for a code none of the column's items carries.
+    int ChoiceItem(const TRsDevice& device, int column) const;
+
     // Asks whether a record may be deleted; true on Yes.
     static bool ConfirmDelete(QWidget* parent, int record);
 

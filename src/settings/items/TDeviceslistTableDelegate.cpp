@@ -1,6 +1,8 @@
 #include "settings/items/TDeviceslistTableDelegate.h"
 
+#include "settings/editors/LoadedValue.h"
 #include "settings/editors/TSpinBox.h"
+#include "settings/items/EditorRows.h"
 #include "settings/items/TDeviceslistTable.h"
 #include "settings/records/TRsDevice.h"
 #include "widgets/TButton.h"
@@ -95,6 +97,7 @@ void TDeviceslistTableDelegate::setEditorData(QWidget* editor, const QModelIndex
     case TDeviceslistTable::ZoneColumn:
         if (auto* spin = qobject_cast<TSpinBox*>(editor)) {
             LoadSpin(spin, index);
+            RememberLoadedValue(spin, index.data(Qt::EditRole));
             return;
         }
         break;
@@ -102,7 +105,11 @@ void TDeviceslistTableDelegate::setEditorData(QWidget* editor, const QModelIndex
     case TDeviceslistTable::ModelColumn:
     case TDeviceslistTable::TimeSyncColumn:
         if (auto* combo = qobject_cast<QComboBox*>(editor)) {
-            combo->setCurrentIndex(combo->findText(index.data(Qt::DisplayRole).toString()));
+            // Loaded by the record's code: two specifications may share a name.
+            const TRsDevice* device = table->RecordOfRow(index.row());
+            LoadChoiceEditor(combo, device ? table->ChoiceItem(*device, index.column()) : -1,
+                             index.data(Qt::DisplayRole).toString());
+            RememberLoadedValue(combo, index.data(Qt::EditRole));
             return;
         }
         break;
@@ -121,6 +128,13 @@ void TDeviceslistTableDelegate::setModelData(QWidget* editor, QAbstractItemModel
     const bool own = column >= TDeviceslistTable::SlaveIdColumn && column <= TDeviceslistTable::ZoneColumn;
     if (!IsRecordRow(index) || !own) {
         QStyledItemDelegate::setModelData(editor, model, index);
+        return;
+    }
+    // Leaving an editor unchanged keeps the record as it is. A row that
+    // "Добавить" revealed and that still holds no slave goes again.
+    if (!EditorValueChanged(editor)) {
+        if (column == TDeviceslistTable::SlaveIdColumn)
+            table->Refresh();
         return;
     }
     const int recordNumber = table->RecordNumberOfRow(index.row());
@@ -158,8 +172,8 @@ void TDeviceslistTableDelegate::setModelData(QWidget* editor, QAbstractItemModel
     auto* combo = qobject_cast<QComboBox*>(editor);
     if (!combo)
         return;
-    const int item = combo->currentIndex();
-    // A combo without a choice has nothing to store; keep the record.
+    const int item = ChosenItem(combo);
+    // No item chosen, or the unknown stored code still shown: it stays.
     if (item < 0)
         return;
     model->setData(index, combo->currentText(), Qt::EditRole);

@@ -10,21 +10,12 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
 
-#include <algorithm>
-
 namespace {
 
-// Item shown for a stored code. The arithmetic is done in 64 bits so that
-// whatever word the instrument sends maps to an item without overflow.
-int ItemOfCode(int32_t code, int32_t firstCode, int items)
-{
-    const int64_t shifted = std::max<int64_t>(int64_t(code) - firstCode, 0);
-    return int(shifted % items);
-}
-
 // Speed codes start at 3 (9600 baud); codes 0..2 are not used.
-constexpr int32_t FirstBaudCode = 3;
-constexpr int BaudCodeSpan = 8;
+const QList<qint64> BaudCodes{3, 4, 5, 6, 7};
+const QList<qint64> ParityCodes{0, 1, 2};
+const QList<qint64> StopBitsCodes{0, 1, 2, 3};
 
 } // namespace
 
@@ -58,9 +49,10 @@ void TMbrtuSettingsItem::UpdateView()
     SetState(true, true, QIcon(QString()), QString());
     node->setExpanded(true);
     rows[AddressRow]->setData(1, Qt::DisplayRole, uint(record->address));
-    rows[BaudRow]->setText(1, baudRates.at(ItemOfCode(record->baudCode, FirstBaudCode, baudRates.size())));
-    rows[ParityRow]->setText(1, parities.at(ItemOfCode(record->parity, 0, parities.size())));
-    rows[StopBitsRow]->setText(1, stopBits.at(ItemOfCode(record->stopBits, 0, stopBits.size())));
+    rows[BaudRow]->setText(1, ChoiceText(baudRates, ItemOfCode(BaudCodes, record->baudCode), record->baudCode));
+    rows[ParityRow]->setText(1, ChoiceText(parities, ItemOfCode(ParityCodes, record->parity), record->parity));
+    rows[StopBitsRow]->setText(1,
+                               ChoiceText(stopBits, ItemOfCode(StopBitsCodes, record->stopBits), record->stopBits));
     rows[ResponseTimeRow]->setData(1, Qt::DisplayRole, uint(record->responseTime));
 }
 
@@ -100,9 +92,11 @@ bool TMbrtuSettingsItem::SetEditorData(QWidget* editor, const QModelIndex& index
     case ResponseTimeRow:
         return LoadSpinBoxEditor(editor, index);
     case BaudRow:
+        return LoadChoiceEditor(editor, ItemOfCode(BaudCodes, record->baudCode), index.data().toString());
     case ParityRow:
+        return LoadChoiceEditor(editor, ItemOfCode(ParityCodes, record->parity), index.data().toString());
     case StopBitsRow:
-        return LoadComboBoxEditor(editor, index);
+        return LoadChoiceEditor(editor, ItemOfCode(StopBitsCodes, record->stopBits), index.data().toString());
     default:
         return false;
     }
@@ -130,17 +124,17 @@ bool TMbrtuSettingsItem::SetModelData(QWidget* editor, QAbstractItemModel* model
         auto* combo = qobject_cast<QComboBox*>(editor);
         if (!combo)
             return false;
-        const int item = combo->currentIndex();
-        // A combo without a choice has nothing to store; keep the record.
+        const int item = ChosenItem(combo);
+        // No item chosen: the stored code stays.
         if (item < 0)
             return true;
         model->setData(index, combo->currentText(), Qt::EditRole);
         if (index.row() == BaudRow)
-            record->baudCode = int32_t((item + FirstBaudCode) % BaudCodeSpan);
+            record->baudCode = int32_t(BaudCodes.at(item));
         else if (index.row() == ParityRow)
-            record->parity = int32_t(item % parities.size());
+            record->parity = int32_t(ParityCodes.at(item));
         else
-            record->stopBits = int32_t(item % stopBits.size());
+            record->stopBits = int32_t(StopBitsCodes.at(item));
         return true;
     }
     default:

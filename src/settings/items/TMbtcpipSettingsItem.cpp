@@ -17,6 +17,9 @@
 
 namespace {
 
+// "Выкл", "Вкл".
+const QList<qint64> DhcpCodes{0, 1};
+
 QString AddressPattern()
 {
     const QString octet = QStringLiteral("(?:25[0-5]|2[0-4]\\d|[01]?\\d\\d?)");
@@ -100,9 +103,8 @@ void TMbtcpipSettingsItem::UpdateView()
 {
     SetState(true, true, QIcon(QString()), QString());
     node->setExpanded(true);
-    const int dhcpItem = int(record->dhcp % uint32_t(offOn.size()));
-    rows[DhcpRow]->setText(1, offOn.at(dhcpItem));
-    ApplyDhcpRule(dhcpItem != 0);
+    rows[DhcpRow]->setText(1, ChoiceText(offOn, ItemOfCode(DhcpCodes, record->dhcp), record->dhcp));
+    ApplyDhcpRule(record->dhcp % 2u != 0);
     for (int row = IpAddressRow; row <= DnsServerRow; ++row)
         rows[row]->setText(1, AddressToText(*AddressField(row)));
     rows[KeepAliveRow]->setData(1, Qt::DisplayRole, uint(record->keepAlive));
@@ -150,7 +152,7 @@ bool TMbtcpipSettingsItem::SetEditorData(QWidget* editor, const QModelIndex& ind
     ResetBackground();
     const int row = index.row();
     if (row == DhcpRow)
-        return LoadComboBoxEditor(editor, index);
+        return LoadChoiceEditor(editor, ItemOfCode(DhcpCodes, record->dhcp), index.data().toString());
     if (IsAddressRow(row)) {
         auto* edit = qobject_cast<QLineEdit*>(editor);
         if (!edit)
@@ -176,11 +178,11 @@ bool TMbtcpipSettingsItem::SetModelData(QWidget* editor, QAbstractItemModel* mod
         auto* combo = qobject_cast<QComboBox*>(editor);
         if (!combo)
             return false;
-        const int item = combo->currentIndex();
+        const int item = ChosenItem(combo);
         if (item < 0)
-            return true; // nothing chosen: keep the record
+            return true; // nothing chosen: the stored code stays
         model->setData(index, combo->currentText(), Qt::EditRole);
-        record->dhcp = item != 0 ? 1u : 0u;
+        record->dhcp = uint32_t(DhcpCodes.at(item));
         const_cast<TMbtcpipSettingsItem*>(this)->ApplyDhcpRule(item != 0);
         return true;
     }

@@ -2,6 +2,7 @@
 
 #include "settings/Cp1251.h"
 #include "settings/editors/TSpinBox.h"
+#include "settings/items/EditorRows.h"
 #include "settings/items/GroupRows.h"
 #include "settings/items/StoreTerminatedText.h"
 #include "settings/records/TStoreSettings.h"
@@ -21,6 +22,15 @@ static_assert(sizeof(TStoreSettings::deviceName) == sizeof(TStoreSettings::objec
 
 // "Неизвестен" is a state the instrument reports, never a choice.
 constexpr int UnknownCalibrationItem = 2;
+
+const QList<qint64> OffOnCodes{0, 1};
+const QList<qint64> CalibrationCodes{0, 1, 2};
+
+// The sensor row reads one bit: set is the internal sensor.
+int SensorItem(uint32_t sensor)
+{
+    return (sensor & 2u) ? 1 : 0;
+}
 
 
 } // namespace
@@ -60,9 +70,11 @@ void TQivStoreSettingsItem::UpdateView()
     rows[DeviceNameRow]->setText(1, Cp1251FieldToString(record->deviceName));
     rows[ObjectNameRow]->setText(1, Cp1251FieldToString(record->objectName));
     rows[RecordPeriodRow]->setText(1, tr("%1").arg(record->recordPeriod));
-    rows[SoundAlarmRow]->setText(1, offOnItems.at(int(record->soundAlarm % 2u)));
-    rows[SensorRow]->setText(1, sensorItems.at((record->sensor & 2u) ? 1 : 0));
-    rows[CalibrationRow]->setText(1, calibrationItems.at(int(record->scdCalibration % 3u)));
+    rows[SoundAlarmRow]->setText(
+        1, ChoiceText(offOnItems, ItemOfCode(OffOnCodes, record->soundAlarm), record->soundAlarm));
+    rows[SensorRow]->setText(1, sensorItems.at(SensorItem(record->sensor)));
+    rows[CalibrationRow]->setText(
+        1, ChoiceText(calibrationItems, ItemOfCode(CalibrationCodes, record->scdCalibration), record->scdCalibration));
 }
 
 QWidget* TQivStoreSettingsItem::CreateEditor(QWidget* parent, const QModelIndex& index) const
@@ -121,14 +133,12 @@ bool TQivStoreSettingsItem::SetEditorData(QWidget* editor, const QModelIndex& in
         return true;
     }
     case SoundAlarmRow:
+        return LoadChoiceEditor(editor, ItemOfCode(OffOnCodes, record->soundAlarm), index.data().toString());
     case SensorRow:
-    case CalibrationRow: {
-        auto* combo = qobject_cast<QComboBox*>(editor);
-        if (!combo)
-            return false;
-        combo->setCurrentIndex(combo->findText(index.data(Qt::EditRole).toString()));
-        return true;
-    }
+        return LoadChoiceEditor(editor, SensorItem(record->sensor), QString());
+    case CalibrationRow:
+        return LoadChoiceEditor(editor, ItemOfCode(CalibrationCodes, record->scdCalibration),
+                                index.data().toString());
     default:
         return false;
     }
@@ -162,26 +172,18 @@ bool TQivStoreSettingsItem::SetModelData(QWidget* editor, QAbstractItemModel* mo
         auto* combo = qobject_cast<QComboBox*>(editor);
         if (!combo)
             return false;
-        const int item = combo->currentIndex();
-        // A combo without a choice has nothing to store; keep the record.
-        if (item < 0)
+        const int item = ChosenItem(combo);
+        // No item chosen, or the instrument's "unknown" state still shown:
+        // that is no choice, so the stored word stays as it was.
+        if (item < 0 || (index.row() == CalibrationRow && item == UnknownCalibrationItem))
             return true;
-        QString shown;
-        if (index.row() == SoundAlarmRow) {
-            record->soundAlarm = item != 0 ? 1u : 0u;
-            shown = offOnItems.at(int(record->soundAlarm));
-        } else if (index.row() == SensorRow) {
-            record->sensor = 1u << (item & 1);
-            shown = sensorItems.at(item & 1);
-        } else {
-            // The editor opens on "unknown" when the instrument reports it,
-            // and the delegate commits as soon as the focus leaves: that is
-            // no choice, so the instrument's word stays as it was.
-            if (item != UnknownCalibrationItem)
-                record->scdCalibration = uint32_t(item & 1);
-            shown = calibrationItems.at(int(record->scdCalibration % 3u));
-        }
-        model->setData(index, shown, Qt::EditRole);
+        if (index.row() == SoundAlarmRow)
+            record->soundAlarm = uint32_t(OffOnCodes.at(item));
+        else if (index.row() == SensorRow)
+            record->sensor = 1u << item;
+        else
+            record->scdCalibration = uint32_t(CalibrationCodes.at(item));
+        model->setData(index, combo->currentText(), Qt::EditRole);
         return true;
     }
     default:

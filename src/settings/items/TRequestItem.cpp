@@ -18,8 +18,6 @@ namespace {
 // Function codes in the order of the function list.
 constexpr int32_t FunctionCodes[] = {2, 3, 4, 16};
 constexpr int FunctionCount = int(sizeof(FunctionCodes) / sizeof(FunctionCodes[0]));
-// Shown for a code that none of the list's entries carries.
-constexpr int FallbackFunction = 2;
 
 constexpr int32_t ReadDiscreteInputs = 2;
 constexpr int32_t WriteHoldingRegisters = 16;
@@ -86,23 +84,18 @@ TRequestItem::TRequestItem(TModbusRequestSpec* request, const QString& title, QT
         rows[i] = new QTreeWidgetItem(node, QStringList{labels[i], QString()});
 }
 
-int TRequestItem::DataTypePosition(int32_t dataType)
+int TRequestItem::FunctionPosition(int32_t function)
 {
-    // A negative word is taken as the unsigned word it is on the wire.
-    return int(uint32_t(dataType) % uint32_t(DataTypeCount));
+    for (int i = 0; i < FunctionCount; ++i) {
+        if (FunctionCodes[i] == function)
+            return i;
+    }
+    return -1;
 }
 
-int32_t TRequestItem::FunctionCodeOfText(const QString& text)
+int TRequestItem::DataTypePosition(int32_t dataType)
 {
-    const int open = text.lastIndexOf(QLatin1Char('('));
-    if (open < 0)
-        return 0;
-    const int close = text.indexOf(QLatin1Char(')'), open + 1);
-    if (close < 0)
-        return 0;
-    bool ok = false;
-    const int value = text.mid(open + 1, close - open - 1).toInt(&ok, 10);
-    return ok ? int32_t(value) : 0;
+    return dataType >= 0 && dataType < DataTypeCount ? int(dataType) : -1;
 }
 
 void TRequestItem::UpdateView()
@@ -142,14 +135,9 @@ void TRequestItem::UpdateView()
     if (request->registerCount > MaxRegisterCount)
         request->registerCount = MaxRegisterCount;
 
-    int function = FallbackFunction;
-    for (int i = 0; i < FunctionCount; ++i) {
-        if (FunctionCodes[i] == request->function)
-            function = i;
-    }
-    rows[FunctionRow]->setText(1, functions.at(function));
+    rows[FunctionRow]->setText(1, ChoiceText(functions, FunctionPosition(request->function), request->function));
     rows[AddressRow]->setData(1, Qt::DisplayRole, uint(request->dataAddress));
-    rows[DataTypeRow]->setText(1, dataTypes.at(DataTypePosition(request->dataType)));
+    rows[DataTypeRow]->setText(1, ChoiceText(dataTypes, DataTypePosition(request->dataType), request->dataType));
     rows[CountRow]->setData(1, Qt::DisplayRole, uint(request->registerCount));
 }
 
@@ -207,8 +195,9 @@ bool TRequestItem::SetEditorData(QWidget* editor, const QModelIndex& index) cons
         return true;
     }
     case FunctionRow:
+        return LoadChoiceEditor(editor, FunctionPosition(request->function), index.data().toString());
     case DataTypeRow:
-        return LoadComboBoxEditor(editor, index);
+        return LoadChoiceEditor(editor, DataTypePosition(request->dataType), index.data().toString());
     default:
         return false;
     }
@@ -238,14 +227,15 @@ bool TRequestItem::SetModelData(QWidget* editor, QAbstractItemModel* model, cons
         auto* combo = qobject_cast<QComboBox*>(editor);
         if (!combo)
             return false;
-        // A combo without a choice has nothing to store; keep the record.
-        if (combo->currentIndex() < 0)
+        const int item = ChosenItem(combo);
+        // No item chosen: the stored code stays.
+        if (item < 0)
             break;
         model->setData(index, combo->currentText(), Qt::EditRole);
         if (index.row() == FunctionRow)
-            request->function = FunctionCodeOfText(combo->currentText());
+            request->function = FunctionCodes[item];
         else
-            request->dataType = int32_t(combo->currentIndex() % DataTypeCount);
+            request->dataType = int32_t(item);
         break;
     }
     default:

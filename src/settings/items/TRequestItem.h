@@ -43,12 +43,10 @@ public:
     static constexpr uint32_t MaxRegisterCount = 10;
     static constexpr int MaxDataAddress = 65535;
 
-    // The data-type text shown for a stored code, whatever word the
-    // instrument sent.
+    // Position of a stored code in the function list or the data-type
+    // list; -1 for a code neither carries.
+    static int FunctionPosition(int32_t function);
     static int DataTypePosition(int32_t dataType);
-    // The code written in parentheses at the end of a function text; 0 when
-    // there is none that fits.
-    static int32_t FunctionCodeOfText(const QString& text);
 
 private:
     QTreeWidgetItem* parentItem;
