@@ -9,6 +9,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <optional>
 
 #include "settings/Cp1251.h"
 #include "settings/records/TBrokerSettings.h"
@@ -120,6 +121,16 @@ QString TSystemDefaults::FilePath()
     return QDir(QCoreApplication::applicationDirPath()).filePath(QLatin1String(FileName));
 }
 
+namespace {
+
+std::optional<TSystemDefaults>& InUse()
+{
+    static std::optional<TSystemDefaults> values;
+    return values;
+}
+
+} // namespace
+
 const TSystemDefaults& TSystemDefaults::Instance()
 {
     // The executable's folder is known only once the application object
@@ -128,8 +139,15 @@ const TSystemDefaults& TSystemDefaults::Instance()
         static const TSystemDefaults shipped = Shipped();
         return shipped;
     }
-    static const TSystemDefaults loaded = Load(FilePath());
-    return loaded;
+    std::optional<TSystemDefaults>& inUse = InUse();
+    if (!inUse)
+        inUse = Load(FilePath());
+    return *inUse;
+}
+
+void TSystemDefaults::PutInUse(const TSystemDefaults& values)
+{
+    InUse() = values;
 }
 
 QString TSystemDefaults::NtpServer() const

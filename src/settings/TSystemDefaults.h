@@ -27,6 +27,9 @@ public:
 
     // The values in use, read once from the file next to the executable.
     static const TSystemDefaults& Instance();
+    // Puts `values` in use instead of the file's, from now on (for tests,
+    // which cannot place a file beside their executable).
+    static void PutInUse(const TSystemDefaults& values);
 
     // The shipped values only.
     static TSystemDefaults Shipped();
