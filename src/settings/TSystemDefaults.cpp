@@ -16,7 +16,9 @@
 #include "settings/records/TNtpSettings.h"
 
 const char* const TSystemDefaults::ShippedNtpServer = "pool.ntp.org";
-const char* const TSystemDefaults::ShippedBrokerHost = "mqtt.cloud.example.com";
+// None: a cloud broker the program does not know must never reach an
+// instrument, so the host comes from "defaults.ini" or is left as it is.
+const char* const TSystemDefaults::ShippedBrokerHost = "";
 const char* const TSystemDefaults::ShippedMqttPassword = "kettlemarble";
 const char* const TSystemDefaults::FileName = "defaults.ini";
 

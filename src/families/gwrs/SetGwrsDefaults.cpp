@@ -35,8 +35,9 @@ const TDefaultSpec kDefaultSpecs[TGwrsSettingsBlock::SpecCount] = {
 
 } // namespace
 
-void SetGwrsDefaults(TGwrsSettingsBlock* block)
+void SetGwrsDefaults(TGwrsSettingsBlock* block, const TGwrsSettingsBlock& held)
 {
+    const TBrokerSettings broker = TBrokerSettings::FactoryFor(held.broker);
     std::memset(static_cast<void*>(block), 0, sizeof *block);
 
     block->mbrtu.address = 247;
@@ -55,7 +56,7 @@ void SetGwrsDefaults(TGwrsSettingsBlock* block)
     // The records' own factory values, which take the broker host, the
     // password and the time server from the program's settings.
     block->mqttTopic = TMqttTopic();
-    block->broker = TBrokerSettings();
+    block->broker = broker;
     block->ntp = TNtpSettings();
 
     block->ping[0] = Ipv4(8, 8, 8, 8);
