@@ -22,9 +22,11 @@
 #include "families/gwbt/TSettingsWidget.h"
 #include "settings/TDevInfo.h"
 #include "settings/TSystemDefaults.h"
+#include "settings/records/TBtDevicesList.h"
 #include "settings/items/TBtdeviceslistTable.h"
 #include "support/CallbackRecorder.h"
 #include "support/DefaultsInUse.h"
+#include "support/EagerClient.h"
 #include "support/FamilyRig.h"
 #include "support/FocusedEditor.h"
 #include "support/InstrumentSimulator.h"
@@ -489,6 +491,7 @@ private slots:
     void gatewayState();
     void failedTableRead();
     void lostLinkShowsNoFix();
+    void stateShownOnlyAfterItsRead();
 
     void editedSettingsAreSaved_data();
     void editedSettingsAreSaved();
@@ -916,6 +919,44 @@ void TstGwbt::lostLinkShowsNoFix()
     rig.sim.ClearFaults();
     QTRY_COMPARE_WITH_TIMEOUT(navigation->text(1), QStringLiteral("Модуль навигации на связи"), 10000);
     QVERIFY(!latitude->isHidden());
+    QCOMPARE(latitude->text(1), QStringLiteral("55.7558"));
+}
+
+void TstGwbt::stateShownOnlyAfterItsRead()
+{
+    InitResources();
+    TEagerClient client;
+    client.SetImage(1900, StateWithFix());
+    TDevInfo info{};
+    info.DeviceType = kLteType | 0x0100;
+    TBtDevicesList devices{};
+    QStringList names{QStringLiteral("Неизвестно")};
+    TGwbt::TBtMonitorWidget page(&client, reinterpret_cast<const char*>(&info), &devices, &names, nullptr);
+    const QList<ModbusClientBase::TRequest*> requests = page.Requests();
+    QCOMPARE(requests.size(), 3);
+    ModbusClientBase::TRequest* table = requests.at(0);
+    ModbusClientBase::TRequest* version = requests.at(1);
+    ModbusClientBase::TRequest* state = requests.at(2);
+    QCOMPARE(state->startRegister, uint16_t(1900));
+    client.Watch(requests);
+    // Connected after the page: it hears of each completion after the page
+    // has handled it.
+    TCallbackRecorder recorder;
+    recorder.Attach(&client);
+    QTreeWidgetItem* navigation = FindTitle(page.Tree(), QStringLiteral("Состояние навигации"));
+    QVERIFY(navigation);
+    QTreeWidgetItem* latitude = FindUnder(navigation, QStringLiteral("Широта"));
+    QVERIFY(latitude);
+
+    QVERIFY(recorder.WaitFor(version));
+    page.OnMonitorPollingTimer();
+    // The table read has completed and the state read is queued, its buffer
+    // already filled: nothing of it is shown yet.
+    QVERIFY(recorder.WaitFor(table));
+    QCOMPARE(navigation->text(1), QString());
+    QCOMPARE(latitude->text(1), QString());
+    QVERIFY(recorder.WaitFor(state));
+    QCOMPARE(navigation->text(1), QStringLiteral("Модуль навигации на связи"));
     QCOMPARE(latitude->text(1), QStringLiteral("55.7558"));
 }
 
