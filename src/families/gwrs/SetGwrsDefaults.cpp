@@ -53,8 +53,9 @@ void SetGwrsDefaults(TGwrsSettingsBlock* block, const TGwrsSettingsBlock& held)
     block->mbtcpip.dhcp = 1;
     block->mbtcpip.keepAlive = 60;
 
-    // The records' own factory values, which take the broker host, the
-    // password and the time server from the program's settings.
+    // The records' own factory values, which take the broker host (or keep
+    // the held one), the password and the time server from the program's
+    // settings.
     block->mqttTopic = TMqttTopic();
     block->broker = broker;
     block->ntp = TNtpSettings();
