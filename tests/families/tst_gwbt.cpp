@@ -939,10 +939,7 @@ void TstGwbt::stateShownOnlyAfterItsRead()
     ModbusClientBase::TRequest* state = requests.at(2);
     QCOMPARE(state->startRegister, uint16_t(1900));
     client.Watch(requests);
-    // Connected after the page: it hears of each completion after the page
-    // has handled it.
-    TCallbackRecorder recorder;
-    recorder.Attach(&client);
+    TCallbackRecorder& recorder = client.Completions();
     QTreeWidgetItem* navigation = FindTitle(page.Tree(), QStringLiteral("Состояние навигации"));
     QVERIFY(navigation);
     QTreeWidgetItem* latitude = FindUnder(navigation, QStringLiteral("Широта"));

@@ -16,7 +16,6 @@
 #include "families/qiv/TQivMeasTree.h"
 #include "families/qiv/TSettingsWidget.h"
 #include "settings/TSystemDefaults.h"
-#include "support/CallbackRecorder.h"
 #include "support/DefaultsInUse.h"
 #include "support/EagerClient.h"
 #include "support/FocusedEditor.h"
@@ -740,10 +739,7 @@ void TstQiv::refreshShowsOnlyCompletedReads()
     ModbusClientBase::TRequest* linkRequest = requests.at(2);
     QCOMPARE(linkRequest->startRegister, uint16_t(1900));
     client.Watch(requests);
-    // Connected after the page: it hears of each completion after the page
-    // has handled it.
-    TCallbackRecorder recorder;
-    recorder.Attach(&client);
+    TCallbackRecorder& recorder = client.Completions();
     QTreeWidget* tree = page.Tree();
     QTreeWidgetItem* modem = Group(tree, kModem);
     QVERIFY(modem);
