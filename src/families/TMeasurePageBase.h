@@ -68,6 +68,8 @@ protected:
     void BeginCycle(ModbusClientBase::TRequest* first);
     // Completion slot bodies: queue the next request of the chain, or end
     // the cycle. After the page has closed neither queues nor restarts.
+    // Once a request is queued its buffer is the worker's until that
+    // request's completion: whatever is drawn from it is drawn before.
     void ContinueCycle(ModbusClientBase::TRequest* next);
     void EndCycle();
 

@@ -12,13 +12,16 @@
 #include <QVariant>
 
 #include <memory>
+#include <optional>
 
 #include "settings/Cp1251.h"
 #include "settings/records/TBrokerSettings.h"
 #include "settings/records/TNtpSettings.h"
 
 const char* const TSystemDefaults::ShippedNtpServer = "pool.ntp.org";
-const char* const TSystemDefaults::ShippedBrokerHost = "mqtt.cloud.example.com";
+// None: a cloud broker the program does not know must never reach an
+// instrument, so the host comes from "defaults.ini" or is left as it is.
+const char* const TSystemDefaults::ShippedBrokerHost = "";
 const char* const TSystemDefaults::ShippedMqttPassword = "kettlemarble";
 const char* const TSystemDefaults::FileName = "defaults.ini";
 
@@ -167,6 +170,16 @@ QString TSystemDefaults::FilePath()
     return QDir(QCoreApplication::applicationDirPath()).filePath(QLatin1String(FileName));
 }
 
+namespace {
+
+std::optional<TSystemDefaults>& InUse()
+{
+    static std::optional<TSystemDefaults> values;
+    return values;
+}
+
+} // namespace
+
 const TSystemDefaults& TSystemDefaults::Instance()
 {
     // The executable's folder is known only once the application object
@@ -175,8 +188,15 @@ const TSystemDefaults& TSystemDefaults::Instance()
         static const TSystemDefaults shipped = Shipped();
         return shipped;
     }
-    static const TSystemDefaults loaded = Load(FilePath());
-    return loaded;
+    std::optional<TSystemDefaults>& inUse = InUse();
+    if (!inUse)
+        inUse = Load(FilePath());
+    return *inUse;
+}
+
+void TSystemDefaults::PutInUse(const TSystemDefaults& values)
+{
+    InUse() = values;
 }
 
 QString TSystemDefaults::NtpServer() const

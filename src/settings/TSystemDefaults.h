@@ -5,8 +5,9 @@
 
 // The three factory values that are settings of the program rather than of
 // an instrument: the NTP pool host, the cloud service's MQTT broker host and
-// the default MQTT password. Shipped values are built in; an optional
-// "defaults.ini" next to the executable overrides them without a rebuild:
+// the default MQTT password. Shipped values are built in (no cloud broker
+// host: it is empty until the file names one); an optional "defaults.ini"
+// next to the executable overrides them without a rebuild:
 //
 //   [Defaults]
 //   NtpServer=pool.ntp.org
@@ -28,6 +29,9 @@ public:
 
     // The values in use, read once from the file next to the executable.
     static const TSystemDefaults& Instance();
+    // Puts `values` in use instead of the file's, from now on (for tests,
+    // which cannot place a file beside their executable).
+    static void PutInUse(const TSystemDefaults& values);
 
     // The shipped values only.
     static TSystemDefaults Shipped();

@@ -1,10 +1,12 @@
 #include <QtTest/QtTest>
 
 #include <QtCore/QDateTime>
+#include <QtGui/QIcon>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QSpinBox>
 #include <QtWidgets/QTreeWidget>
 
+#include <cstddef>
 #include <cstring>
 #include <memory>
 
@@ -19,8 +21,12 @@
 #include "families/gwbt/TMonitorTree.h"
 #include "families/gwbt/TSettingsWidget.h"
 #include "settings/TDevInfo.h"
+#include "settings/TSystemDefaults.h"
+#include "settings/records/TBtDevicesList.h"
 #include "settings/items/TBtdeviceslistTable.h"
 #include "support/CallbackRecorder.h"
+#include "support/DefaultsInUse.h"
+#include "support/EagerClient.h"
 #include "support/FamilyRig.h"
 #include "support/FocusedEditor.h"
 #include "support/InstrumentSimulator.h"
@@ -115,12 +121,20 @@ void PutSampleLine(TMbrtuSettings& line)
     line.responseTime = 4;
 }
 
+// The broker host field of the sample blocks.
+QByteArray SampleHost()
+{
+    QByteArray field(32, '\0');
+    field.replace(0, 11, "broker.test");
+    return field;
+}
+
 template <class Block>
 void PutSamplePublishing(Block& block)
 {
     PutText(block.mqttTopic.topic, int(sizeof block.mqttTopic.topic), "plant/gw");
     block.broker.flags = 0x01;
-    PutText(block.broker.host, int(sizeof block.broker.host), "broker.test");
+    std::memcpy(block.broker.host, SampleHost().constData(), sizeof block.broker.host);
     block.broker.port = 1884;
     PutText(block.broker.clientId, int(sizeof block.broker.clientId), "gw7");
     PutText(block.broker.login, int(sizeof block.broker.login), "user7");
@@ -181,9 +195,19 @@ QByteArray FactoryLine()
     return QByteArray::fromHex("F7000000" "07000000" "00000000" "00000000" "01000000");
 }
 
-QByteArray FactoryPublishing()
+// The broker record "reset" leaves: the configured cloud broker host, or
+// while none is configured the host field the gateway holds.
+QByteArray FactoryBroker(const QByteArray& heldHost)
 {
-    return ImageOf(TMqttTopic()) + ImageOf(TBrokerSettings()) + ImageOf(TNtpSettings())
+    QByteArray broker = ImageOf(TBrokerSettings());
+    if (TSystemDefaults::Instance().BrokerHostBytes().isEmpty())
+        broker.replace(int(offsetof(TBrokerSettings, host)), 32, heldHost);
+    return broker;
+}
+
+QByteArray FactoryPublishing(const QByteArray& heldHost)
+{
+    return ImageOf(TMqttTopic()) + FactoryBroker(heldHost) + ImageOf(TNtpSettings())
            + QByteArray::fromHex("08080808" "05000000");
 }
 
@@ -192,7 +216,9 @@ QByteArray FactoryDevices()
     return QByteArray(1080, '\0') + QByteArray::fromHex("02000000");
 }
 
-QByteArray FactoryBlock(TLayout layout)
+// The factory block of a layout, as "reset" leaves it on a gateway whose
+// broker host field is `heldHost`.
+QByteArray FactoryBlock(TLayout layout, const QByteArray& heldHost = SampleHost())
 {
     switch (layout) {
     case TLayout::Rs:
@@ -201,9 +227,9 @@ QByteArray FactoryBlock(TLayout layout)
         return WithCrc32Trailer(FactoryLine()
                                 + QByteArray::fromHex("C0A800FE" "FFFFFF00" "C0A80001" "08080808" "01000000"
                                                       "3C000000")
-                                + FactoryPublishing() + FactoryDevices());
+                                + FactoryPublishing(heldHost) + FactoryDevices());
     case TLayout::Lte:
-        return WithCrc32Trailer(FactoryPublishing() + QByteArray(28, '\0') + FactoryDevices());
+        return WithCrc32Trailer(FactoryPublishing(heldHost) + QByteArray(28, '\0') + FactoryDevices());
     }
     return {};
 }
@@ -293,6 +319,19 @@ QByteArray StateImage(uint32_t status)
     state.link.status.status = status;
     PutText(state.link.texts, 16, "356938035643809");
     PutText(state.link.texts + 16, 24, "8970199170733546");
+    return ImageOf(state);
+}
+
+// A gateway with a navigation module that has a fix: Moscow, 12 satellites.
+QByteArray StateWithFix()
+{
+    TGwbtState state;
+    std::memcpy(static_cast<void*>(&state), StateImage(2u << 11).constData(), sizeof state);
+    state.navigation.flags = TGnssState::DataPresent;
+    state.navigation.fixTime = 1700000000;
+    state.navigation.latitude = 557558000;
+    state.navigation.longitude = 376173000;
+    state.navigation.satellites = 12;
     return ImageOf(state);
 }
 
@@ -445,12 +484,16 @@ private slots:
     void gatewayState_data();
     void gatewayState();
     void failedTableRead();
+    void lostLinkShowsNoFix();
+    void stateShownOnlyAfterItsRead();
 
     void editedSettingsAreSaved_data();
     void editedSettingsAreSaved();
 
     void resetToFactoryValues_data();
     void resetToFactoryValues();
+    void resetKeepsBrokerHost_data();
+    void resetKeepsBrokerHost();
 
     void closeRoad_data();
     void closeRoad();
@@ -540,11 +583,20 @@ void TstGwbt::linkLostState()
     TGwbtState state;
     std::memset(static_cast<void*>(&state), 0x77, sizeof state);
     state.link.status.status = before;
-    const QByteArray untouched = ImageOf(state).mid(8);
+    // A fix, with every other navigation flag set.
+    state.navigation.flags = ~TGnssState::ModuleMissing;
+    const QByteArray image = ImageOf(state);
     TGwbt::TBtMonitorWidget::WriteLinkLostState(&state);
     QCOMPARE(state.link.word0, 0u);
     QCOMPARE(QString::number(state.link.status.status, 16), QString::number(after, 16));
-    QCOMPARE(ImageOf(state).mid(8), untouched);
+    // The navigation module reads as not available, without a fix; its
+    // other flags are kept.
+    QCOMPARE(QString::number(state.navigation.flags, 16),
+             QString::number(~TGnssState::DataPresent, 16));
+    const int flagsAt = int(offsetof(TGwbtState, navigation));
+    QByteArray rest = ImageOf(state);
+    rest.replace(flagsAt, 4, image.mid(flagsAt, 4));
+    QCOMPARE(rest.mid(8), image.mid(8));
 }
 
 void TstGwbt::versionShown_data()
@@ -830,6 +882,82 @@ void TstGwbt::failedTableRead()
     QCOMPARE(rig.CountFrames(3, 1900), 1);
 }
 
+void TstGwbt::lostLinkShowsNoFix()
+{
+    TRig rig;
+    QVERIFY(rig.Start(TLink::Tcp, kLteType | 0x0100, SampleBlock(TLayout::Lte)));
+    rig.sim.SetHoldingImage(1900, StateWithFix());
+    rig.Open();
+    QTreeWidget* tree = rig.MonitorTree();
+    QTreeWidgetItem* navigation = FindTitle(tree, QStringLiteral("Состояние навигации"));
+    QVERIFY(navigation);
+    QTreeWidgetItem* latitude = FindUnder(navigation, QStringLiteral("Широта"));
+    QVERIFY(latitude);
+    const QImage online = QIcon(QStringLiteral(":/qrc/icons/online.png")).pixmap(16).toImage();
+    const QImage offline = QIcon(QStringLiteral(":/qrc/icons/offline.png")).pixmap(16).toImage();
+
+    QTRY_COMPARE_WITH_TIMEOUT(latitude->text(1), QStringLiteral("55.7558"), 10000);
+    QVERIFY(!latitude->isHidden());
+    QCOMPARE(navigation->text(1), QStringLiteral("Модуль навигации на связи"));
+    QCOMPARE(navigation->icon(1).pixmap(16).toImage(), online);
+
+    // The gateway stops answering its state read; its sensors still come.
+    rig.sim.SetException(3, 1900, 4);
+    const int reads = rig.CountFrames(3, 1900);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.CountFrames(3, 1900) > reads
+                                 && FindTitle(tree, QStringLiteral("Состояние модема"))->text(1)
+                                        == QStringLiteral("нет связи"),
+                             10000);
+    QCOMPARE(navigation->text(1), QStringLiteral("Модуль навигации не доступен"));
+    QCOMPARE(navigation->icon(1).pixmap(16).toImage(), offline);
+    for (const QString& row : {QStringLiteral("Зафиксированное время в формате UTC"), QStringLiteral("Широта"),
+                               QStringLiteral("Долгота"), QStringLiteral("Качество решения"),
+                               QStringLiteral("Число используемых спутников для расчета"), QStringLiteral("Курс")})
+        QVERIFY2(FindUnder(navigation, row)->isHidden(), qPrintable(row));
+    QCOMPARE(SensorText(tree, kDustTitle, kTemperature), QStringLiteral(" 23.5"));
+
+    // The next good state read shows the fix again.
+    rig.sim.ClearFaults();
+    QTRY_COMPARE_WITH_TIMEOUT(navigation->text(1), QStringLiteral("Модуль навигации на связи"), 10000);
+    QVERIFY(!latitude->isHidden());
+    QCOMPARE(latitude->text(1), QStringLiteral("55.7558"));
+}
+
+void TstGwbt::stateShownOnlyAfterItsRead()
+{
+    InitResources();
+    TEagerClient client;
+    client.SetImage(1900, StateWithFix());
+    TDevInfo info{};
+    info.DeviceType = kLteType | 0x0100;
+    TBtDevicesList devices{};
+    QStringList names{QStringLiteral("Неизвестно")};
+    TGwbt::TBtMonitorWidget page(&client, reinterpret_cast<const char*>(&info), &devices, &names, nullptr);
+    const QList<ModbusClientBase::TRequest*> requests = page.Requests();
+    QCOMPARE(requests.size(), 3);
+    ModbusClientBase::TRequest* table = requests.at(0);
+    ModbusClientBase::TRequest* version = requests.at(1);
+    ModbusClientBase::TRequest* state = requests.at(2);
+    QCOMPARE(state->startRegister, uint16_t(1900));
+    client.Watch(requests);
+    TCallbackRecorder& recorder = client.Completions();
+    QTreeWidgetItem* navigation = FindTitle(page.Tree(), QStringLiteral("Состояние навигации"));
+    QVERIFY(navigation);
+    QTreeWidgetItem* latitude = FindUnder(navigation, QStringLiteral("Широта"));
+    QVERIFY(latitude);
+
+    QVERIFY(recorder.WaitFor(version));
+    page.OnMonitorPollingTimer();
+    // The table read has completed and the state read is queued, its buffer
+    // already filled: nothing of it is shown yet.
+    QVERIFY(recorder.WaitFor(table));
+    QCOMPARE(navigation->text(1), QString());
+    QCOMPARE(latitude->text(1), QString());
+    QVERIFY(recorder.WaitFor(state));
+    QCOMPARE(navigation->text(1), QStringLiteral("Модуль навигации на связи"));
+    QCOMPARE(latitude->text(1), QStringLiteral("55.7558"));
+}
+
 void TstGwbt::editedSettingsAreSaved_data()
 {
     QTest::addColumn<TLink>("link");
@@ -954,6 +1082,61 @@ void TstGwbt::resetToFactoryValues()
     const QByteArray expected = FactoryBlock(layout);
     QCOMPARE(expected.size(), BlockSize(layout));
     QCOMPARE(rig.sim.HoldingImage(2000, expected.size()).toHex(' '), expected.toHex(' '));
+}
+
+void TstGwbt::resetKeepsBrokerHost_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<TLayout>("layout");
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<QByteArray>("host"); // the host field on the gateway after the save
+
+    const QByteArray configured("[Defaults]\nBrokerHost=mqtt.plant.test\n");
+    QByteArray configuredHost(32, '\0');
+    configuredHost.replace(0, 15, "mqtt.plant.test");
+    QTest::newRow("cloud Ethernet, no broker configured") << 0x0852 << TLayout::Ethernet << QByteArray()
+                                                          << SampleHost();
+    QTest::newRow("cloud LTE, no broker configured") << 0x0858 << TLayout::Lte << QByteArray() << SampleHost();
+    QTest::newRow("cloud Ethernet, broker in defaults.ini") << 0x0852 << TLayout::Ethernet << configured
+                                                            << configuredHost;
+    QTest::newRow("cloud LTE, broker in defaults.ini") << 0x0858 << TLayout::Lte << configured << configuredHost;
+}
+
+void TstGwbt::resetKeepsBrokerHost()
+{
+    QFETCH(int, type);
+    QFETCH(TLayout, layout);
+    QFETCH(QByteArray, ini);
+    QFETCH(QByteArray, host);
+    TDefaultsInUse defaults(ini);
+    QVERIFY(defaults.IsValid());
+
+    TRig rig;
+    QVERIFY(rig.Start(TLink::Tcp, uint16_t(type), SampleBlock(layout)));
+    TGwbt::TMainWidget* view = rig.Open();
+    view->setCurrentIndex(1);
+    QVERIFY(rig.WaitForSettings());
+    // The cloud form has no host row.
+    QVERIFY(!FindRow(rig.SettingsTree(), QStringLiteral("Адрес брокера Mqtt"))
+            || FindRow(rig.SettingsTree(), QStringLiteral("Адрес брокера Mqtt"))->isHidden());
+
+    TMessageBoxAnswerer answerer(QMessageBox::Ok);
+    answerer.Answer(QMessageBox::Yes);
+    QTest::mouseClick(FindButton(view->SettingsWidget(), QStringLiteral("Сбросить")), Qt::LeftButton);
+    QTRY_COMPARE(Text(rig.SettingsTree(), kSilenceRow), QStringLiteral("2"));
+    QTest::mouseClick(FindButton(view->SettingsWidget(), QStringLiteral("Сохранить")), Qt::LeftButton);
+    QVERIFY(answerer.WaitForBoxes(2, 10000));
+    QCOMPARE(answerer.Seen().at(1).text, QStringLiteral("Настройки сохранены"));
+
+    const int hostAt = (layout == TLayout::Lte ? int(offsetof(TGwbtSettingsBlock::Lte, broker))
+                                               : int(offsetof(TGwbtSettingsBlock::Ethernet, broker)))
+                       + int(offsetof(TBrokerSettings, host));
+    const QByteArray written = rig.sim.HoldingImage(2000, BlockSize(layout));
+    QCOMPARE(written.mid(hostAt, 32).toHex(' '), host.toHex(' '));
+    QByteArray expected = FactoryBlock(layout);
+    expected.replace(hostAt, 32, host);
+    StoreCrc32Trailer(expected);
+    QCOMPARE(written.toHex(' '), expected.toHex(' '));
 }
 
 void TstGwbt::closeRoad_data()

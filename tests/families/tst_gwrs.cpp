@@ -5,6 +5,7 @@
 #include <QtWidgets/QSpinBox>
 #include <QtWidgets/QTreeWidget>
 
+#include <cstddef>
 #include <cstring>
 #include <memory>
 
@@ -21,6 +22,7 @@
 #include "settings/TDevInfo.h"
 #include "settings/TSystemDefaults.h"
 #include "settings/items/TDeviceslistTable.h"
+#include "support/DefaultsInUse.h"
 #include "support/FamilyRig.h"
 #include "support/FocusedEditor.h"
 #include "support/InstrumentSimulator.h"
@@ -105,8 +107,10 @@ QByteArray SampleBlock()
     return image;
 }
 
-// The factory block written out field by field at its offsets.
-QByteArray FactoryBlock()
+// The factory block written out field by field at its offsets, as "reset"
+// leaves it on a gateway whose broker host is `heldHost`: the configured
+// cloud broker host wins; while none is configured the held one stays.
+QByteArray FactoryBlock(const QByteArray& heldHost = QByteArray("broker.local"))
 {
     QByteArray image(kBlockSize, '\0');
     const int rtu = 0, net = 20, topic = 44, broker = 172, ntp = 476, ping = 520, specs = 1248;
@@ -121,7 +125,8 @@ QByteArray FactoryBlock()
     Put32(image, net + 20, 60);
     PutText(image, topic, "data/username");
     image[broker] = char(9);
-    PutText(image, broker + 4, TSystemDefaults::Instance().BrokerHostBytes());
+    const QByteArray& configuredHost = TSystemDefaults::Instance().BrokerHostBytes();
+    PutText(image, broker + 4, configuredHost.isEmpty() ? heldHost : configuredHost);
     Put32(image, broker + 36, 1883);
     PutText(image, broker + 40, "client");
     PutText(image, broker + 104, "username");
@@ -302,6 +307,8 @@ private slots:
     void editedBlockIsSaved();
 
     void resetWritesFactoryBlock();
+    void resetKeepsBrokerHost_data();
+    void resetKeepsBrokerHost();
 
     void specificationsNumberedFromZero();
 
@@ -576,6 +583,43 @@ void TstGwrs::resetWritesFactoryBlock()
     QVERIFY(answerer.WaitForBoxes(1, 10000));
     QCOMPARE(rig.sim.HoldingImage(2000, kBlockSize).toHex(' '), FactoryBlock().toHex(' '));
     QTRY_VERIFY(!rig.Modified());
+}
+
+void TstGwrs::resetKeepsBrokerHost_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<QByteArray>("host"); // the host on the gateway after the save
+    QTest::newRow("no broker configured") << QByteArray() << QByteArray("broker.local");
+    QTest::newRow("broker in defaults.ini") << QByteArray("[Defaults]\nBrokerHost=mqtt.plant.test\n")
+                                            << QByteArray("mqtt.plant.test");
+}
+
+void TstGwrs::resetKeepsBrokerHost()
+{
+    QFETCH(QByteArray, ini);
+    QFETCH(QByteArray, host);
+    TDefaultsInUse defaults(ini);
+    QVERIFY(defaults.IsValid());
+
+    TRig rig;
+    QVERIFY(rig.Start(TLink::Tcp, kCloudGateway));
+    TGwrs::TMainWidget* view = rig.Open();
+    view->setCurrentIndex(1);
+    QVERIFY(rig.WaitForSettings());
+    QVERIFY(rig.Reset(view->SettingsWidget()));
+
+    TMessageBoxAnswerer answerer(QMessageBox::Ok);
+    QTest::mouseClick(FindButton(view->SettingsWidget(), QStringLiteral("Сохранить")), Qt::LeftButton);
+    QVERIFY(answerer.WaitForBoxes(1, 10000));
+    QCOMPARE(answerer.Seen().first().text, QStringLiteral("Настройки сохранены"));
+    const int hostAt = int(offsetof(TGwrsSettingsBlock, broker) + offsetof(TBrokerSettings, host));
+    QByteArray hostField = host;
+    hostField.append(32 - host.size(), '\0');
+    const QByteArray written = rig.sim.HoldingImage(2000, kBlockSize);
+    QCOMPARE(written.mid(hostAt, 32).toHex(' '), hostField.toHex(' '));
+    QByteArray expected = FactoryBlock(host);
+    StoreCrc32Trailer(expected);
+    QCOMPARE(written.toHex(' '), expected.toHex(' '));
 }
 
 void TstGwrs::specificationsNumberedFromZero()

@@ -5,6 +5,8 @@
 #include <QtWidgets/QSpinBox>
 
 #include <cstring>
+#include <memory>
+#include <type_traits>
 
 #include "families/VeskRig.h"
 #include "families/qiv/QivDeviceType.h"
@@ -14,6 +16,8 @@
 #include "families/qiv/TQivMeasTree.h"
 #include "families/qiv/TSettingsWidget.h"
 #include "settings/TSystemDefaults.h"
+#include "support/DefaultsInUse.h"
+#include "support/EagerClient.h"
 #include "support/FocusedEditor.h"
 #include "support/MessageBoxAnswerer.h"
 
@@ -93,6 +97,9 @@ TLayout LayoutOf(uint16_t type)
     return {TVariant::None, co2};
 }
 
+// The broker host field of the sample block.
+const QByteArray kSampleHost = Field("broker.example", 32);
+
 // A valid block unlike the factory one, with the bytes no view shows filled
 // with a pattern, so that a save that loses them shows.
 QByteArray SampleBlock(const TLayout& layout)
@@ -115,7 +122,7 @@ QByteArray SampleBlock(const TLayout& layout)
         Put(image, layout.Mbrtu(), LeUint32(17) + LeUint32(5) + LeUint32(2) + LeUint32(3) + LeUint32(4));
     if (layout.Networked()) {
         Put(image, layout.Publish(), Field("site/7", 128) + Field("{t}", 128) + LeUint32(12));
-        Put(image, layout.Broker(), LeUint32(0x09) + Field("broker.example", 32) + LeUint32(8883)
+        Put(image, layout.Broker(), LeUint32(0x09) + kSampleHost + LeUint32(8883)
                                         + Field("logger-7", 64) + Field("user7", 64) + Field("secret7", 64)
                                         + LeUint32(10) + LeUint32(120) + Field("Object 7", 64));
         Put(image, layout.Ntp(), Field("time.example", 32) + LeUint32(3) + LeUint32(0) + LeUint32(30));
@@ -129,8 +136,17 @@ QByteArray SampleBlock(const TLayout& layout)
     return image;
 }
 
-// The factory block of a variant, trailer zero, as "reset" leaves it.
-QByteArray FactoryBlock(const TLayout& layout)
+// The broker host field "reset" leaves: the configured cloud broker host,
+// or while none is configured the field the instrument holds.
+QByteArray FactoryHost(const QByteArray& heldField)
+{
+    const QByteArray& configured = TSystemDefaults::Instance().BrokerHostBytes();
+    return configured.isEmpty() ? heldField : Field(configured, 32);
+}
+
+// The factory block of a variant, trailer zero, as "reset" leaves it on an
+// instrument whose broker host field is `heldHost`.
+QByteArray FactoryBlock(const TLayout& layout, const QByteArray& heldHost = kSampleHost)
 {
     QByteArray image(layout.Size(), '\0');
     Put(image, 128, LeUint32(1) + LeUint32(1) + LeUint32(2) + LeUint32(2) + LeUint32(0) + LeUint32(2));
@@ -143,7 +159,7 @@ QByteArray FactoryBlock(const TLayout& layout)
     if (layout.Networked()) {
         const TSystemDefaults& defaults = TSystemDefaults::Instance();
         Put(image, layout.Publish(), Field("data/username", 128));
-        Put(image, layout.Broker(), LeUint32(0x09) + Field(defaults.BrokerHostBytes(), 32) + LeUint32(1883)
+        Put(image, layout.Broker(), LeUint32(0x09) + FactoryHost(heldHost) + LeUint32(1883)
                                         + Field("client", 64) + Field("username", 64)
                                         + Field(defaults.MqttPasswordBytes(), 64) + LeUint32(1) + LeUint32(15));
         Put(image, layout.Ntp(), Field(defaults.NtpServerBytes(), 32) + LeUint32(7) + LeUint32(0) + LeUint32(60));
@@ -346,6 +362,7 @@ private slots:
     void typeWordTests_data();
     void typeWordTests();
 
+    void factoryBlocks_data();
     void factoryBlocks();
     void clockValue_data();
     void clockValue();
@@ -359,6 +376,7 @@ private slots:
     void readingsAndValidity_data();
     void readingsAndValidity();
     void modemRowsFollowLinkState();
+    void refreshShowsOnlyCompletedReads();
 
     void failedChannelStateReadEndsCycle();
     void failedReadingsReadIsNotShownAsFresh();
@@ -370,6 +388,8 @@ private slots:
     void editedSettingsAreSaved();
 
     void resetThenCloseSavesFactoryBlock();
+    void resetKeepsBrokerHost_data();
+    void resetKeepsBrokerHost();
     void closeRoad();
     void closeWaitsForClockWrite();
 
@@ -426,8 +446,18 @@ void TstQiv::typeWordTests()
     QCOMPARE(TQiv::DeviceTypeOf(Descriptor(t).constData()), t);
 }
 
+void TstQiv::factoryBlocks_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::newRow("no cloud broker configured") << QByteArray();
+    QTest::newRow("cloud broker in defaults.ini") << QByteArray("[Defaults]\nBrokerHost=mqtt.plant.test\n");
+}
+
 void TstQiv::factoryBlocks()
 {
+    QFETCH(QByteArray, ini);
+    TDefaultsInUse defaults(ini);
+    QVERIFY(defaults.IsValid());
     // Every block starts dirty, so anything reset leaves alone shows. The
     // blocks lie on the heap at their exact size: writing past one is an
     // error the sanitizer reports.
@@ -436,14 +466,28 @@ void TstQiv::factoryBlocks()
         TQiv::SetFactoryValues(block);
         QCOMPARE(BlockImage(*block).toHex(' '), FactoryBlock(layout).toHex(' '));
     };
+    // The networked blocks are reset on an instrument that holds the sample
+    // block; its host field carries bytes after the terminator too.
+    const auto checkNetworked = [](auto* block, const TLayout& layout) {
+        using Block = std::remove_pointer_t<decltype(block)>;
+        auto held = std::make_unique<Block>();
+        QByteArray sample = SampleBlock(layout);
+        QCOMPARE(sample.size(), int(sizeof(Block)));
+        const QByteArray heldHost = Field("broker.example", 24) + QByteArray("\xA5\x01\x02\x03\x04\x05\x06\x07", 8);
+        Put(sample, layout.Broker() + 4, heldHost);
+        std::memcpy(static_cast<void*>(held.get()), sample.constData(), sizeof(Block));
+        std::memset(static_cast<void*>(block), 0xEE, sizeof *block);
+        TQiv::SetFactoryValues(block, *held);
+        QCOMPARE(BlockImage(*block).toHex(' '), FactoryBlock(layout, heldHost).toHex(' '));
+    };
     check(std::make_unique<TQivSettingsBlock::Lite2>().get(), TLayout{TVariant::None, false});
     check(std::make_unique<TQivSettingsBlock::Lite3>().get(), TLayout{TVariant::None, true});
     check(std::make_unique<TQivSettingsBlock::Rs2>().get(), TLayout{TVariant::Rs, false});
     check(std::make_unique<TQivSettingsBlock::Rs3>().get(), TLayout{TVariant::Rs, true});
-    check(std::make_unique<TQivSettingsBlock::Lte2>().get(), TLayout{TVariant::Lte, false});
-    check(std::make_unique<TQivSettingsBlock::Lte3>().get(), TLayout{TVariant::Lte, true});
-    check(std::make_unique<TQivSettingsBlock::Wifi2>().get(), TLayout{TVariant::Wifi, false});
-    check(std::make_unique<TQivSettingsBlock::Wifi3>().get(), TLayout{TVariant::Wifi, true});
+    checkNetworked(std::make_unique<TQivSettingsBlock::Lte2>().get(), TLayout{TVariant::Lte, false});
+    checkNetworked(std::make_unique<TQivSettingsBlock::Lte3>().get(), TLayout{TVariant::Lte, true});
+    checkNetworked(std::make_unique<TQivSettingsBlock::Wifi2>().get(), TLayout{TVariant::Wifi, false});
+    checkNetworked(std::make_unique<TQivSettingsBlock::Wifi3>().get(), TLayout{TVariant::Wifi, true});
 }
 
 void TstQiv::clockValue_data()
@@ -647,9 +691,6 @@ void TstQiv::modemRowsFollowLinkState()
 {
     TRig rig;
     QVERIFY(rig.Start(TLink::Tcp, 0x0404));
-    // A slow first link-state read keeps the state after the first refresh
-    // in view a little longer.
-    rig.sim.SetDelay(3, 1900, 1000, 1);
     rig.Open();
     QTreeWidget* tree = rig.MeasTree();
     QTreeWidgetItem* modem = Group(tree, kModem);
@@ -676,7 +717,6 @@ void TstQiv::modemRowsFollowLinkState()
     QCOMPARE(Group(tree, kReadings)->text(1), kLinkError);
     rig.sim.SetInputImage(0, MeasImage(TReadings{-5.2f, 55.0f, 900.0f}));
     rig.sim.ClearFaults();
-    rig.sim.SetDelay(3, 1900, 1000, 1);
 
     // The next refresh shows fresh readings and the lost link, although the
     // instrument still reports it connected; the one after shows the link
@@ -687,6 +727,42 @@ void TstQiv::modemRowsFollowLinkState()
     QVERIFY(Row(tree, QStringLiteral("Состояние инициализации модема"))->isHidden());
     QVERIFY(Row(tree, QStringLiteral("Клиент Mqtt"))->isHidden());
     QTRY_COMPARE_WITH_TIMEOUT(modem->text(1), QStringLiteral("на связи"), 8000);
+}
+
+void TstQiv::refreshShowsOnlyCompletedReads()
+{
+    InitResources();
+    TEagerClient client;
+    client.SetImage(80, StateImage(0x10001, 1));
+    client.SetImage(0, MeasImage(TReadings()));
+    client.SetImage(1900, LinkImage(kOnline));
+    const QByteArray descriptor = Descriptor(0x0404);
+    TQiv::TMeasWidget page(&client, descriptor.constData(), nullptr);
+    const QList<ModbusClientBase::TRequest*> requests = page.Requests();
+    QCOMPARE(requests.size(), 3);
+    ModbusClientBase::TRequest* measRequest = requests.at(1);
+    ModbusClientBase::TRequest* linkRequest = requests.at(2);
+    QCOMPARE(linkRequest->startRegister, uint16_t(1900));
+    client.Watch(requests);
+    TCallbackRecorder& recorder = client.Completions();
+    QTreeWidget* tree = page.Tree();
+    QTreeWidgetItem* modem = Group(tree, kModem);
+    QVERIFY(modem);
+
+    // The refresh after the readings must not show the link state whose
+    // read has only been queued: the modem is still "not connected".
+    page.OnMeasDataPollingTimer();
+    QVERIFY(recorder.WaitFor(measRequest));
+    QCOMPARE(Text(tree, QStringLiteral("Температура, °C")), QStringLiteral(" 21.5"));
+    QCOMPARE(modem->text(1), QStringLiteral("нет связи"));
+    QVERIFY(Row(tree, QStringLiteral("Клиент Mqtt"))->isHidden());
+
+    // Once that read has completed, the next refresh shows it.
+    QVERIFY(recorder.WaitFor(linkRequest));
+    page.OnMeasDataPollingTimer();
+    QVERIFY(recorder.WaitFor(measRequest, 10000, 2));
+    QCOMPARE(modem->text(1), QStringLiteral("на связи"));
+    QVERIFY(!Row(tree, QStringLiteral("Клиент Mqtt"))->isHidden());
 }
 
 void TstQiv::failedChannelStateReadEndsCycle()
@@ -909,6 +985,50 @@ void TstQiv::resetThenCloseSavesFactoryBlock()
     QByteArray expected = FactoryBlock(rig.layout);
     StoreCrc32Trailer(expected);
     QCOMPARE(rig.sim.HoldingImage(2000, expected.size()).toHex(' '), expected.toHex(' '));
+}
+
+void TstQiv::resetKeepsBrokerHost_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<QByteArray>("host"); // the host field on the instrument after the save
+
+    const QByteArray configured("[Defaults]\nBrokerHost=mqtt.plant.test\n");
+    QTest::newRow("cloud Wi-Fi, no broker configured") << 0x0444 << QByteArray() << kSampleHost;
+    QTest::newRow("cloud LTE CO2, no broker configured") << 0x0548 << QByteArray() << kSampleHost;
+    QTest::newRow("Wi-Fi, no broker configured") << 0x0404 << QByteArray() << kSampleHost;
+    QTest::newRow("cloud Wi-Fi, broker in defaults.ini") << 0x0444 << configured << Field("mqtt.plant.test", 32);
+    QTest::newRow("cloud LTE CO2, broker in defaults.ini") << 0x0548 << configured << Field("mqtt.plant.test", 32);
+}
+
+void TstQiv::resetKeepsBrokerHost()
+{
+    QFETCH(int, type);
+    QFETCH(QByteArray, ini);
+    QFETCH(QByteArray, host);
+    TDefaultsInUse defaults(ini);
+    QVERIFY(defaults.IsValid());
+
+    TRig rig;
+    QVERIFY(rig.Start(TLink::Tcp, uint16_t(type)));
+    rig.Open()->setCurrentIndex(1);
+    QVERIFY(rig.WaitForSettings());
+
+    TMessageBoxAnswerer answerer(QMessageBox::Ok);
+    answerer.Answer(QMessageBox::Yes);
+    QTest::mouseClick(rig.Button(QStringLiteral("Сбросить")), Qt::LeftButton);
+    QTRY_COMPARE(Text(rig.SettingsTree(), kPeriodRow), QStringLiteral("1"));
+    QTest::mouseClick(rig.Button(QStringLiteral("Сохранить")), Qt::LeftButton);
+    QVERIFY(answerer.WaitForBoxes(2, 10000));
+    QCOMPARE(answerer.Seen().at(1).text, QStringLiteral("Настройки сохранены"));
+
+    // The factory block went, with that host.
+    const QByteArray written = rig.sim.HoldingImage(2000, rig.layout.Size());
+    QCOMPARE(written.mid(rig.layout.Broker() + 4, 32).toHex(' '), host.toHex(' '));
+    QByteArray expected = FactoryBlock(rig.layout);
+    Put(expected, rig.layout.Broker() + 4, host);
+    StoreCrc32Trailer(expected);
+    QCOMPARE(written.toHex(' '), expected.toHex(' '));
 }
 
 void TstQiv::closeRoad()

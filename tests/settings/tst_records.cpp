@@ -13,6 +13,7 @@
 #include "settings/records/TStoreSettings.h"
 #include "settings/records/TViolationChannel.h"
 #include "settings/records/TWifiSettings.h"
+#include "support/DefaultsInUse.h"
 #include "support/MemoryImage.h"
 
 namespace {
@@ -56,6 +57,21 @@ QByteArray DefaultImageOverGarbage()
     return image;
 }
 
+// The broker record's factory image with the host field `host` (32 bytes).
+QByteArray BrokerFactoryImage(const QByteArray& host)
+{
+    return Image(304)
+        .Byte(0, 9)
+        .Text(4, host)
+        .U32(36, 1883)
+        .Text(40, "client")
+        .Text(104, "username")
+        .Text(168, "kettlemarble")
+        .U32(232, 1)
+        .U32(236, 15)
+        .bytes;
+}
+
 } // namespace
 
 class TestRecords : public QObject
@@ -66,6 +82,8 @@ private slots:
     void initTestCase();
     void ntpDefaultImage();
     void brokerDefaultImage();
+    void brokerFactoryFor_data();
+    void brokerFactoryFor();
     void brokerDefaultFlags();
     void topicDefaultImage();
     void publishSettingsValueInitialised();
@@ -89,17 +107,39 @@ void TestRecords::ntpDefaultImage()
 
 void TestRecords::brokerDefaultImage()
 {
-    const QByteArray expected = Image(304)
-                                    .Byte(0, 9)
-                                    .Text(4, "mqtt.cloud.example.com")
-                                    .U32(36, 1883)
-                                    .Text(40, "client")
-                                    .Text(104, "username")
-                                    .Text(168, "kettlemarble")
-                                    .U32(232, 1)
-                                    .U32(236, 15)
-                                    .bytes;
-    QCOMPARE(DefaultImageOverGarbage<TBrokerSettings>(), expected);
+    // No cloud broker host is shipped: the field stays empty.
+    QCOMPARE(DefaultImageOverGarbage<TBrokerSettings>(), BrokerFactoryImage(QByteArray(32, '\0')));
+}
+
+void TestRecords::brokerFactoryFor_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<QByteArray>("held"); // the host field the instrument holds
+    QTest::addColumn<QByteArray>("host"); // the factory host field
+    QByteArray held = QByteArray("mqtt.cloud.local") + QByteArray(16, '\0');
+    held[20] = char(0x7E); // a byte after the terminator
+    const QByteArray configured = QByteArray("mqtt.plant.test") + QByteArray(17, '\0');
+    QTest::newRow("none configured: the held host stays") << QByteArray() << held << held;
+    QTest::newRow("none configured, nothing held") << QByteArray() << QByteArray(32, '\0') << QByteArray(32, '\0');
+    QTest::newRow("configured host wins") << QByteArray("[Defaults]\nBrokerHost=mqtt.plant.test\n") << held
+                                          << configured;
+    QTest::newRow("empty configured host is none")
+        << QByteArray("[Defaults]\nBrokerHost=\"\"\n") << held << held;
+}
+
+void TestRecords::brokerFactoryFor()
+{
+    QFETCH(QByteArray, ini);
+    QFETCH(QByteArray, held);
+    QFETCH(QByteArray, host);
+    TDefaultsInUse defaults(ini);
+    QVERIFY(defaults.IsValid());
+    // Everything but the host comes from the factory values, never from
+    // the record held.
+    TBrokerSettings record;
+    std::memset(static_cast<void*>(&record), 0x5A, sizeof record);
+    std::memcpy(record.host, held.constData(), sizeof record.host);
+    QCOMPARE(ImageOf(TBrokerSettings::FactoryFor(record)).toHex(' '), BrokerFactoryImage(host).toHex(' '));
 }
 
 void TestRecords::brokerDefaultFlags()

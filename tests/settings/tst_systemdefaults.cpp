@@ -54,7 +54,9 @@ void TestSystemDefaults::shippedValues()
     const TSystemDefaults shipped = TSystemDefaults::Shipped();
     QCOMPARE(shipped.NtpServer(), QStringLiteral("pool.ntp.org"));
     QCOMPARE(shipped.MqttPassword(), QStringLiteral("kettlemarble"));
-    QVERIFY(!shipped.BrokerHost().isEmpty());
+    // No cloud broker host is shipped: only "defaults.ini" can name one.
+    QVERIFY(shipped.BrokerHost().isEmpty());
+    QVERIFY(shipped.BrokerHostBytes().isEmpty());
     // Each must leave room for the NUL of its 32-byte field.
     QVERIFY(shipped.NtpServerBytes().size() <= 31);
     QVERIFY(shipped.BrokerHostBytes().size() <= 31);

@@ -36,12 +36,13 @@ void SetPing(TGwbtSettingsBlock::Ping& ping)
 }
 
 // The records' own constructions carry their factory values (with the
-// configured broker and time-server hosts and MQTT password).
+// configured broker and time-server hosts and MQTT password); `broker` is
+// made before the block is cleared, from the block the instrument holds.
 template <class Block>
-void SetPublishing(Block& block)
+void SetPublishing(Block& block, const TBrokerSettings& broker)
 {
     block.mqttTopic = TMqttTopic();
-    block.broker = TBrokerSettings();
+    block.broker = broker;
     block.ntp = TNtpSettings();
     SetPing(block.ping);
 }
@@ -61,19 +62,21 @@ void SetGwbtRsDefaults(TGwbtSettingsBlock::Rs* block)
     block->devices.silenceTimeout = SilenceTimeoutMinutes;
 }
 
-void SetGwbtEthernetDefaults(TGwbtSettingsBlock::Ethernet* block)
+void SetGwbtEthernetDefaults(TGwbtSettingsBlock::Ethernet* block, const TGwbtSettingsBlock::Ethernet& held)
 {
+    const TBrokerSettings broker = TBrokerSettings::FactoryFor(held.broker);
     Clear(block);
     SetLine(block->mbrtu);
     SetNetwork(block->mbtcpip);
-    SetPublishing(*block);
+    SetPublishing(*block, broker);
     block->devices.silenceTimeout = SilenceTimeoutMinutes;
 }
 
-void SetGwbtLteDefaults(TGwbtSettingsBlock::Lte* block)
+void SetGwbtLteDefaults(TGwbtSettingsBlock::Lte* block, const TGwbtSettingsBlock::Lte& held)
 {
+    const TBrokerSettings broker = TBrokerSettings::FactoryFor(held.broker);
     Clear(block);
-    SetPublishing(*block);
+    SetPublishing(*block, broker);
     block->devices.silenceTimeout = SilenceTimeoutMinutes;
 }
 

@@ -53,6 +53,9 @@ void TBtMonitorWidget::WriteLinkLostState(TGwbtState* state)
     constexpr uint32_t set = (1u << 1) | (1u << 14);
     state->link.word0 = 0;
     state->link.status.status = (state->link.status.status & ~cleared) | set;
+    // Nothing is known of the navigation module either: it shows as not
+    // available, and its last fix is not shown as current.
+    state->navigation.flags = (state->navigation.flags & ~TGnssState::DataPresent) | TGnssState::ModuleMissing;
 }
 
 void TBtMonitorWidget::OnMonitorPollingTimer()

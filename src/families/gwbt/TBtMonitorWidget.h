@@ -42,7 +42,8 @@ public:
     static void RearrangeSensorTable(uint8_t* table, int bytes);
 
     // What a failed state read leaves in the state record: the link shown
-    // as lost, every other bit of the status word kept.
+    // as lost, every other bit of the status word kept, and the navigation
+    // module shown as not available, without a fix.
     static void WriteLinkLostState(TGwbtState* state);
 
 public slots:

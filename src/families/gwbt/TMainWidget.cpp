@@ -75,9 +75,9 @@ TMainWidget::~TMainWidget()
 
 void TMainWidget::WriteFactoryValues()
 {
-    SetGwbtEthernetDefaults(&ethernetBlock);
+    SetGwbtEthernetDefaults(&ethernetBlock, savedEthernetBlock);
     SetGwbtRsDefaults(&rsBlock);
-    SetGwbtLteDefaults(&lteBlock);
+    SetGwbtLteDefaults(&lteBlock, savedLteBlock);
 }
 
 TSettingsWidgetBase* TMainWidget::SavingPage() const

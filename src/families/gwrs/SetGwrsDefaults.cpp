@@ -30,8 +30,9 @@ const TDefaultSpec kDefaultSpecs[TGwrsSettingsBlock::SpecCount] = {
 
 } // namespace
 
-void SetGwrsDefaults(TGwrsSettingsBlock* block)
+void SetGwrsDefaults(TGwrsSettingsBlock* block, const TGwrsSettingsBlock& held)
 {
+    const TBrokerSettings broker = TBrokerSettings::FactoryFor(held.broker);
     std::memset(static_cast<void*>(block), 0, sizeof *block);
 
     block->mbrtu.address = 247;
@@ -47,10 +48,11 @@ void SetGwrsDefaults(TGwrsSettingsBlock* block)
     block->mbtcpip.dhcp = 1;
     block->mbtcpip.keepAlive = 60;
 
-    // The records' own factory values, which take the broker host, the
-    // password and the time server from the program's settings.
+    // The records' own factory values, which take the broker host (or keep
+    // the held one), the password and the time server from the program's
+    // settings.
     block->mqttTopic = TMqttTopic();
-    block->broker = TBrokerSettings();
+    block->broker = broker;
     block->ntp = TNtpSettings();
 
     block->ping[0] = Ipv4(8, 8, 8, 8);

@@ -65,7 +65,7 @@ void TMainWidget::SettingsUpdate(void*, uint32_t)
 
 void TMainWidget::WriteFactoryValues()
 {
-    SetGwrsDefaults(&settingsBlock);
+    SetGwrsDefaults(&settingsBlock, savedSettingsBlock);
 }
 
 TSettingsWidgetBase* TMainWidget::SavingPage() const

@@ -24,11 +24,12 @@ void SetCommon(Block* block)
 }
 
 template <int Channels, class Block>
-void SetNetwork(Block* block)
+void SetNetwork(Block* block, const Block& held)
 {
+    const TBrokerSettings broker = TBrokerSettings::FactoryFor(held.broker);
     SetCommon<Channels>(block);
     block->publish.topic = TMqttTopic();
-    block->broker = TBrokerSettings();
+    block->broker = broker;
     block->ntp = TNtpSettings();
     block->ping.address = Ipv4(8, 8, 8, 8);
     block->ping.value = 5;
@@ -94,24 +95,24 @@ void SetFactoryValues(TQivSettingsBlock::Rs3* block)
     SetRs(block);
 }
 
-void SetFactoryValues(TQivSettingsBlock::Lte2* block)
+void SetFactoryValues(TQivSettingsBlock::Lte2* block, const TQivSettingsBlock::Lte2& held)
 {
-    SetNetwork<2>(block);
+    SetNetwork<2>(block, held);
 }
 
-void SetFactoryValues(TQivSettingsBlock::Lte3* block)
+void SetFactoryValues(TQivSettingsBlock::Lte3* block, const TQivSettingsBlock::Lte3& held)
 {
-    SetNetwork<3>(block);
+    SetNetwork<3>(block, held);
 }
 
-void SetFactoryValues(TQivSettingsBlock::Wifi2* block)
+void SetFactoryValues(TQivSettingsBlock::Wifi2* block, const TQivSettingsBlock::Wifi2& held)
 {
-    SetNetwork<2>(block);
+    SetNetwork<2>(block, held);
 }
 
-void SetFactoryValues(TQivSettingsBlock::Wifi3* block)
+void SetFactoryValues(TQivSettingsBlock::Wifi3* block, const TQivSettingsBlock::Wifi3& held)
 {
-    SetNetwork<3>(block);
+    SetNetwork<3>(block, held);
 }
 
 } // namespace TQiv

@@ -20,9 +20,12 @@ void SetFactoryValues(TQivSettingsBlock::Lite2* block);
 void SetFactoryValues(TQivSettingsBlock::Lite3* block);
 void SetFactoryValues(TQivSettingsBlock::Rs2* block);
 void SetFactoryValues(TQivSettingsBlock::Rs3* block);
-void SetFactoryValues(TQivSettingsBlock::Lte2* block);
-void SetFactoryValues(TQivSettingsBlock::Lte3* block);
-void SetFactoryValues(TQivSettingsBlock::Wifi2* block);
-void SetFactoryValues(TQivSettingsBlock::Wifi3* block);
+// The networked blocks also take the block the instrument holds (the last
+// one read or saved): its broker host stays while the program has no cloud
+// broker host configured.
+void SetFactoryValues(TQivSettingsBlock::Lte2* block, const TQivSettingsBlock::Lte2& held);
+void SetFactoryValues(TQivSettingsBlock::Lte3* block, const TQivSettingsBlock::Lte3& held);
+void SetFactoryValues(TQivSettingsBlock::Wifi2* block, const TQivSettingsBlock::Wifi2& held);
+void SetFactoryValues(TQivSettingsBlock::Wifi3* block, const TQivSettingsBlock::Wifi3& held);
 
 } // namespace TQiv

@@ -46,10 +46,10 @@ void TMainWidget::WriteFactoryValues()
     SetFactoryValues(&lite3);
     SetFactoryValues(&rs2);
     SetFactoryValues(&rs3);
-    SetFactoryValues(&lte2);
-    SetFactoryValues(&lte3);
-    SetFactoryValues(&wifi2);
-    SetFactoryValues(&wifi3);
+    SetFactoryValues(&lte2, savedLte2);
+    SetFactoryValues(&lte3, savedLte3);
+    SetFactoryValues(&wifi2, savedWifi2);
+    SetFactoryValues(&wifi3, savedWifi3);
 }
 
 } // namespace TQiv

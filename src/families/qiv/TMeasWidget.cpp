@@ -67,13 +67,16 @@ void TMeasWidget::OnModbusPollingFinished(uint32_t error_code, ModbusClientBase:
     }
 
     if (prequest == measRequest) {
-        // The chain goes on to the link state either way; but readings that
-        // did not arrive are not shown as if they were fresh.
-        ContinueCycle(linkRequest);
+        // Readings that did not arrive are not shown as if they were fresh.
+        // The tree is drawn before the link-state read is queued: from then
+        // on the worker fills that buffer, and the modem rows show the link
+        // state as the previous cycle left it.
         if (error_code != 0)
             tree->ShowError(tr("Ошибка связи"));
         else
             tree->Refresh();
+        // The chain goes on to the link state either way.
+        ContinueCycle(linkRequest);
         return;
     }
 

@@ -28,3 +28,11 @@ TBrokerSettings::TBrokerSettings()
     publishPeriod = 1;
     keepAlive = 15;
 }
+
+TBrokerSettings TBrokerSettings::FactoryFor(const TBrokerSettings& held)
+{
+    TBrokerSettings factory;
+    if (TSystemDefaults::Instance().BrokerHostBytes().isEmpty())
+        std::memcpy(factory.host, held.host, sizeof factory.host);
+    return factory;
+}

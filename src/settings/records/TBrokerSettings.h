@@ -28,6 +28,12 @@ struct TBrokerSettings
     // port 1883, client "client", login "username", QoS=1 and the address
     // appended to the topic, every minute, keep-alive 15 s.
     TBrokerSettings();
+
+    // The factory values for an instrument that holds `held`: while no cloud
+    // broker host is configured, the host stays the one the instrument
+    // holds, byte for byte, since the cloud form hides the host and a reset
+    // must not leave an instrument without the broker it reaches.
+    static TBrokerSettings FactoryFor(const TBrokerSettings& held);
 };
 #pragma pack(pop)
 

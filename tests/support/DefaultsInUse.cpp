@@ -1,0 +1,23 @@
+#include "support/DefaultsInUse.h"
+
+#include <QtCore/QFile>
+
+#include "settings/TSystemDefaults.h"
+
+TDefaultsInUse::TDefaultsInUse(const QByteArray& content)
+{
+    if (!dir.isValid())
+        return;
+    const QString path = dir.filePath(QLatin1String(TSystemDefaults::FileName));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        return;
+    file.close();
+    TSystemDefaults::PutInUse(TSystemDefaults::Load(path));
+    valid = true;
+}
+
+TDefaultsInUse::~TDefaultsInUse()
+{
+    TSystemDefaults::PutInUse(TSystemDefaults::Load(TSystemDefaults::FilePath()));
+}
