@@ -1,5 +1,7 @@
 #include "SerialRoad.h"
 
+#include "BenchSupport.h"
+
 #include "support/InstrumentSimulator.h"
 #include "support/MemoryImage.h"
 #include "support/ScriptedPeer.h"
@@ -7,11 +9,9 @@
 #include "modbus/ModbusClientSerial.h"
 
 #include <QtCore/QDeadlineTimer>
-#include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFileInfo>
 #include <QtCore/QLockFile>
-#include <QtCore/QElapsedTimer>
-#include <QtCore/QEventLoop>
 #include <QtCore/QThread>
 
 #include <fcntl.h>
@@ -33,21 +33,6 @@ constexpr int kWarmUp = 2;
 constexpr int kSettleMs = 100;
 constexpr int kTimeoutMs = 1000;
 constexpr int kBaud = 115200;
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
-}
-
-// The program's client without the worker's pause between chunks, so that
-// both clients are compared on the exchanges alone.
-class TNoPauseSerial : public ModbusClientSerial
-{
-protected:
-    void ChunkPause() override {}
-};
 
 struct TCase
 {
@@ -79,27 +64,6 @@ int LineBytes(const TCase& c)
 double FloorMs(const TCase& c)
 {
     return c.exchanges * kSettleMs + LineBytes(c) * 10.0 * 1000.0 / kBaud;
-}
-
-double ProgramTransfer(ModbusClientBase& client, const TCase& c, QByteArray& buffer, uint32_t* code)
-{
-    ModbusClientBase::TRequest request(buffer.data(), c.bytes, c.function, kRegister, uint16_t(c.bytes / 2), 1);
-    request.bytesPerRequest = uint32_t(std::min(kChunk, c.bytes));
-    QEventLoop loop;
-    const auto connection = QObject::connect(&client, &ModbusClientBase::Callback, &loop,
-        [&](uint32_t result, ModbusClientBase::TRequest* done) {
-            if (done == &request) {
-                *code = result;
-                loop.quit();
-            }
-        }, Qt::QueuedConnection);
-    QElapsedTimer elapsed;
-    elapsed.start();
-    client.AddRequest(&request);
-    loop.exec();
-    const double ms = elapsed.nsecsElapsed() / 1e6;
-    QObject::disconnect(connection);
-    return ms;
 }
 
 // Where Qt's serial port keeps its lock files (the first usable of its list).
@@ -205,7 +169,7 @@ bool RunSerialRoad(int repetitions)
     const QByteArray image = WithCrc32Trailer(FillPattern(kBlock - 4, 41));
     const QByteArray path = sim.RtuPortName().toLocal8Bit();
 
-    TNoPauseSerial program;
+    TNoPause<ModbusClientSerial> program;
     program.settings.portName = sim.RtuPortName();
     program.settings.timeoutMs = kTimeoutMs;
     program.SetAddressAndMode(247);
@@ -233,7 +197,7 @@ bool RunSerialRoad(int repetitions)
                 double ms = 0;
                 if (run == kProgram) {
                     uint32_t code = 1;
-                    ms = ProgramTransfer(program, c, buffer, &code);
+                    ms = ProgramTransfer(program, c.function, kRegister, kChunk, buffer, &code);
                     ok = code == 0;
                 } else {
                     ms = PlainTransfer(path, c, buffer, &ok, run == kLocked ? lockDir : QString());
