@@ -1,5 +1,7 @@
 #include "SerialRoad.h"
 
+#include "BenchSupport.h"
+
 #include "support/InstrumentSimulator.h"
 #include "support/MemoryImage.h"
 #include "support/ScriptedPeer.h"
@@ -8,7 +10,8 @@
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QElapsedTimer>
-#include <QtCore/QEventLoop>
+#include <QtCore/QFileInfo>
+#include <QtCore/QLockFile>
 #include <QtCore/QThread>
 
 #include <fcntl.h>
@@ -18,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -29,21 +33,6 @@ constexpr int kWarmUp = 2;
 constexpr int kSettleMs = 100;
 constexpr int kTimeoutMs = 1000;
 constexpr int kBaud = 115200;
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
-}
-
-// The program's client without the worker's pause between chunks, so that
-// both clients are compared on the exchanges alone.
-class TNoPauseSerial : public ModbusClientSerial
-{
-protected:
-    void ChunkPause() override {}
-};
 
 struct TCase
 {
@@ -77,32 +66,30 @@ double FloorMs(const TCase& c)
     return c.exchanges * kSettleMs + LineBytes(c) * 10.0 * 1000.0 / kBaud;
 }
 
-double ProgramTransfer(ModbusClientBase& client, const TCase& c, QByteArray& buffer, uint32_t* code)
+// Where Qt's serial port keeps its lock files (the first usable of its list).
+QString LockDirectory()
 {
-    ModbusClientBase::TRequest request(buffer.data(), c.bytes, c.function, kRegister, uint16_t(c.bytes / 2), 1);
-    request.bytesPerRequest = uint32_t(std::min(kChunk, c.bytes));
-    QEventLoop loop;
-    const auto connection = QObject::connect(&client, &ModbusClientBase::Callback, &loop,
-        [&](uint32_t result, ModbusClientBase::TRequest* done) {
-            if (done == &request) {
-                *code = result;
-                loop.quit();
-            }
-        }, Qt::QueuedConnection);
-    QElapsedTimer elapsed;
-    elapsed.start();
-    client.AddRequest(&request);
-    loop.exec();
-    const double ms = elapsed.nsecsElapsed() / 1e6;
-    QObject::disconnect(connection);
-    return ms;
+    for (const char* dir : {"/var/lock", "/etc/locks", "/var/spool/locks", "/var/spool/uucp"}) {
+        const QFileInfo info(QString::fromLatin1(dir));
+        if (info.isDir() && info.isWritable())
+            return info.filePath();
+    }
+    return QStringLiteral("/tmp");
 }
 
 // One exchange the plain way: open, raw 115200 8N1, write, wait for the
-// first byte, settle, read to the known length, close.
-bool PlainExchange(const QByteArray& path, const QByteArray& frame, int answerLength, QByteArray* answer)
+// first byte, settle, read to the known length, close. With `lockDir`, the
+// port is held by a lock file there, as Qt's serial port does.
+bool PlainExchange(const QByteArray& path, const QByteArray& frame, int answerLength, QByteArray* answer,
+                   const QString& lockDir)
 {
     answer->clear();
+    std::unique_ptr<QLockFile> lock;
+    if (!lockDir.isEmpty()) {
+        lock = std::make_unique<QLockFile>(lockDir + QStringLiteral("/LCK..bench-plain-client"));
+        if (!lock->tryLock())
+            return false;
+    }
     const int fd = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
         return false;
@@ -132,7 +119,7 @@ bool PlainExchange(const QByteArray& path, const QByteArray& frame, int answerLe
 
 // The same chunks as the program's client, one plain exchange each; the
 // answers are checked here and a read's registers land in `image`.
-double PlainTransfer(const QByteArray& path, const TCase& c, QByteArray& image, bool* ok)
+double PlainTransfer(const QByteArray& path, const TCase& c, QByteArray& image, bool* ok, const QString& lockDir)
 {
     QElapsedTimer elapsed;
     elapsed.start();
@@ -154,7 +141,7 @@ double PlainTransfer(const QByteArray& path, const TCase& c, QByteArray& image, 
         frame = TestFrames::WithRtuCrc(frame);
         QByteArray answer;
         const int answerLength = c.function == 16 ? 8 : 5 + data;
-        if (!PlainExchange(path, frame, answerLength, &answer)
+        if (!PlainExchange(path, frame, answerLength, &answer, lockDir)
             || answer != TestFrames::WithRtuCrc(answer.left(answerLength - 2))) {
             *ok = false;
             continue;
@@ -182,7 +169,7 @@ bool RunSerialRoad(int repetitions)
     const QByteArray image = WithCrc32Trailer(FillPattern(kBlock - 4, 41));
     const QByteArray path = sim.RtuPortName().toLocal8Bit();
 
-    TNoPauseSerial program;
+    TNoPause<ModbusClientSerial> program;
     program.settings.portName = sim.RtuPortName();
     program.settings.timeoutMs = kTimeoutMs;
     program.SetAddressAndMode(247);
@@ -190,38 +177,48 @@ bool RunSerialRoad(int repetitions)
     std::printf("\nModbus RTU over the simulator's socat pair, %d ms settle, %d repetitions after %d warm-up "
                 "rounds; floor = settle + bytes at %d baud, 10 bits a byte\n",
                 kSettleMs, repetitions, kWarmUp, kBaud);
-    std::printf("%-12s %9s %12s %12s %12s %16s %s\n", "", "exchanges", "floor", "plain", "program",
-                "over plain/exch", "target: <= 1 ms over plain per exchange");
+    const QString lockDir = LockDirectory();
+    std::printf("plain+lock: the plain client holding a lock file in %s, as Qt's serial port does\n",
+                qPrintable(lockDir));
+    std::printf("%-12s %9s %12s %12s %12s %12s %16s %16s\n", "", "exchanges", "floor", "plain", "plain+lock",
+                "program", "over plain/exch", "over +lock/exch");
     bool allOk = true;
+    std::vector<double> worst;
     for (const TCase& c : kCases) {
-        std::vector<double> plain, prog;
+        enum { kPlain, kLocked, kProgram, kRuns };
+        std::vector<double> times[kRuns];
         for (int r = -kWarmUp; r < repetitions; ++r) {
-            // Alternate which client goes first.
-            for (int k = 0; k < 2; ++k) {
-                const bool programRun = (k + r) % 2 == 0;
+            // The order of the three rotates from one round to the next.
+            for (int k = 0; k < kRuns; ++k) {
+                const int run = (k + r + kWarmUp) % kRuns;
                 sim.SetHoldingImage(kRegister, c.function == 16 ? QByteArray(kBlock, '\0') : image);
+                QByteArray buffer = c.function == 16 ? image.left(c.bytes) : QByteArray(c.bytes, '\0');
                 bool ok = false;
                 double ms = 0;
-                if (programRun) {
-                    QByteArray buffer = c.function == 16 ? image.left(c.bytes) : QByteArray(c.bytes, '\0');
+                if (run == kProgram) {
                     uint32_t code = 1;
-                    ms = ProgramTransfer(program, c, buffer, &code);
-                    ok = code == 0 && (c.function == 16 || buffer == image.left(c.bytes));
+                    ms = ProgramTransfer(program, c.function, kRegister, kChunk, buffer, &code);
+                    ok = code == 0;
                 } else {
-                    QByteArray buffer = c.function == 16 ? image.left(c.bytes) : QByteArray(c.bytes, '\0');
-                    ms = PlainTransfer(path, c, buffer, &ok);
-                    ok = ok && (c.function == 16 || buffer == image.left(c.bytes));
+                    ms = PlainTransfer(path, c, buffer, &ok, run == kLocked ? lockDir : QString());
                 }
+                ok = ok && buffer == image.left(c.bytes);
                 if (c.function == 16)
                     ok = ok && sim.HoldingImage(kRegister, c.bytes) == image.left(c.bytes);
                 allOk = allOk && ok;
                 if (r >= 0)
-                    (programRun ? prog : plain).push_back(ms);
+                    times[run].push_back(ms);
             }
         }
-        const double over = (Median(prog) - Median(plain)) / c.exchanges;
-        std::printf("%-12s %9d %9.2f ms %9.2f ms %9.2f ms %13.2f ms %s\n", c.name, c.exchanges, FloorMs(c),
-                    Median(plain), Median(prog), over, over <= 1.0 ? "met" : "MISSED");
+        const double over = (Median(times[kProgram]) - Median(times[kPlain])) / c.exchanges;
+        const double overLocked = (Median(times[kProgram]) - Median(times[kLocked])) / c.exchanges;
+        worst.push_back(over);
+        std::printf("%-12s %9d %9.2f ms %9.2f ms %9.2f ms %9.2f ms %13.2f ms %13.2f ms\n", c.name, c.exchanges,
+                    FloorMs(c), Median(times[kPlain]), Median(times[kLocked]), Median(times[kProgram]), over,
+                    overLocked);
     }
+    const double most = *std::max_element(worst.begin(), worst.end());
+    std::printf("%-12s target: each exchange at most 1 ms over the plain client's: %s (worst %.2f ms)\n", "",
+                most <= 1.0 ? "met" : "MISSED", most);
     return allOk;
 }

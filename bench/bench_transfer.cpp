@@ -10,6 +10,7 @@
 //
 // Usage: bench_transfer [repetitions] [serial repetitions]
 
+#include "BenchSupport.h"
 #include "SerialRoad.h"
 
 #include "support/InstrumentSimulator.h"
@@ -37,28 +38,6 @@ constexpr int kBytes = 2200;
 constexpr int kChunk = 224;
 constexpr int kWarmUp = 5;
 
-// The program's client without the pause between chunks, so the two clients
-// are compared on the exchanges alone.
-class TNoPauseClient : public ModbusClientTcpip
-{
-protected:
-    void ChunkPause() override {}
-};
-
-double Percentile(std::vector<double> values, double p)
-{
-    std::sort(values.begin(), values.end());
-    const size_t index = std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5));
-    return values[index];
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
-}
-
 // Longest gap between ticks of a 1 ms timer in the GUI thread.
 class TStallMeter : public QObject
 {
@@ -83,29 +62,6 @@ private:
     qint64 last = -1;
     qint64 longest = 0;
 };
-
-// One whole transfer through the program's client; milliseconds from
-// AddRequest to the Callback arriving in the GUI thread.
-double ProgramTransfer(ModbusClientTcpip& client, uint8_t function, QByteArray& buffer, uint32_t* code)
-{
-    ModbusClientBase::TRequest request(buffer.data(), kBytes, function, kRegister, kBytes / 2, 3);
-    request.bytesPerRequest = kChunk;
-    QEventLoop loop;
-    QElapsedTimer elapsed;
-    const auto connection = QObject::connect(&client, &ModbusClientBase::Callback, &loop,
-        [&](uint32_t result, ModbusClientBase::TRequest* done) {
-            if (done == &request) {
-                *code = result;
-                loop.quit();
-            }
-        }, Qt::QueuedConnection);
-    elapsed.start();
-    client.AddRequest(&request);
-    loop.exec();
-    const double ms = elapsed.nsecsElapsed() / 1e6;
-    QObject::disconnect(connection);
-    return ms;
-}
 
 // The same ten chunks through libmodbus, a new connection for each.
 double LibmodbusTransfer(uint16_t port, bool write, std::vector<uint16_t>& registers, bool* ok)
@@ -203,7 +159,7 @@ int main(int argc, char** argv)
     ModbusClientTcpip::TSettings settings;
     settings.host = QStringLiteral("127.0.0.1");
     settings.port = sim.TcpPort();
-    TNoPauseClient noPause;
+    TNoPause<ModbusClientTcpip> noPause;
     noPause.settings = settings;
     noPause.SetAddressAndMode(503);
     ModbusClientTcpip withPause(settings);
@@ -237,12 +193,12 @@ int main(int argc, char** argv)
                 case kProgram:
                     // Timed without the stall meter, whose 1 ms ticks would
                     // compete with the exchanges for the CPU.
-                    times[run] = ProgramTransfer(noPause, function, buffer, &code);
+                    times[run] = ProgramTransfer(noPause, function, kRegister, kChunk, buffer, &code);
                     ok = code == 0 && buffer == image;
                     break;
                 case kMetered:
                     meter.Start();
-                    times[run] = ProgramTransfer(withPause, function, buffer, &code);
+                    times[run] = ProgramTransfer(withPause, function, kRegister, kChunk, buffer, &code);
                     if (r >= 0)
                         stalls.push_back(meter.StopMs());
                     else
