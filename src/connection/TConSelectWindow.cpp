@@ -139,6 +139,11 @@ void TConSelectWindow::ConOpenButClick()
     TConWidget* page = CurrentPage();
     if (!page || !page->CanOpen())
         return;
+    // A work window still open goes the way its own close takes it (an open
+    // editor stored, unsaved settings asked about) before another
+    // connection can replace it; while it stays, nothing is connected.
+    if (session && session->Window() && session->Window()->isVisible() && !session->Window()->close())
+        return;
     connectPage = page;
     client = page->GetClient();
     connect(client, &ModbusClientBase::Callback, this, &TConSelectWindow::OnConnectFinished,

@@ -164,8 +164,11 @@ void TMainWidgetBase::CopyWorkingToSaved()
 void TMainWidgetBase::OnSettingsUpdate(TSettingsWidgetBase* page)
 {
     CopyWorkingToSaved();
-    for (TSettingsWidgetBase* shown : PagesAlong(page))
+    // A whole block was read from or written to the instrument.
+    for (TSettingsWidgetBase* shown : PagesAlong(page)) {
+        shown->ClearInstrumentBlockBroken();
         shown->ShowSettings();
+    }
     EnablePagesAlong(page);
     if (page == closingSavePage)
         closingSaveSucceeded = true;
@@ -230,19 +233,39 @@ void TMainWidgetBase::PutCloseOff(QCloseEvent* event)
     event->ignore();
 }
 
+bool TMainWidgetBase::InstrumentBlockBroken() const
+{
+    for (const TPageEntry& entry : pages)
+        if (entry.page->IsInstrumentBlockBroken())
+            return true;
+    return false;
+}
+
 void TMainWidgetBase::closeEvent(QCloseEvent* event)
 {
+    // Whatever way the close came, a value still in an open editor counts
+    // before anything is compared.
+    for (const TPageEntry& entry : pages)
+        entry.page->CommitOpenEditors();
+
     if (closeWaitsForTransfer || AnyTransferRunning()) {
         PutCloseOff(event);
         return;
     }
 
+    // A block that holds no settings has nothing to save; one whose last
+    // save broke off must be saved again even when nothing else changed.
+    TSettingsWidgetBase* filledPage = SavingPage();
     bool modified = false;
-    AreModifed(modified);
-    if (modified) {
+    if (filledPage && filledPage->IsBlockFilled())
+        AreModifed(modified);
+    const bool broken = InstrumentBlockBroken();
+    if (modified || broken) {
         QMessageBox box(QMessageBox::Question, QString(), tr("Сохранить настройки?"),
                         QMessageBox::Yes | QMessageBox::No, this);
-        box.setInformativeText(tr("Настройки были изменены"));
+        box.setInformativeText(broken ? TSettingsWidgetBase::BrokenSaveText() + QStringLiteral("\n")
+                                            + tr("Сохраните их ещё раз, чтобы восстановить.")
+                                      : tr("Настройки были изменены"));
         box.setDefaultButton(QMessageBox::No);
         const bool save = box.exec() == QMessageBox::Yes;
         // The question's event loop may have let a transfer start (or a

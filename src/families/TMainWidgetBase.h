@@ -19,11 +19,14 @@ class TSettingsWidgetBase;
 // saved copy (the image last known to be on the instrument); "modified"
 // means that any working copy differs from its saved one.
 //
-// Closing the view:
+// Closing the view, however it is asked for:
+// - an editor still open on a settings page stores its value first;
 // - while one of its own settings transfers is queued or running, the close
 //   is put off until that transfer has ended; the block is in the worker's
 //   hands until then, so nothing may look at it or send it again;
-// - if settings were modified the user is asked whether to save them; on
+// - if settings were modified, or a save broke off half-way (the instrument
+//   may then hold a block cut in two), the user is asked whether to save
+//   them; a block that never held settings is not asked about; on
 //   Yes the save is started and the view stays open, disabled, until the
 //   save has ended: a saved block closes the view, a failed save leaves it
 //   open with the error shown, so that the user can retry or close again;
@@ -108,6 +111,8 @@ private:
 
     TPageEntry* EntryOf(const TSettingsWidgetBase* page);
     bool AnyTransferRunning() const;
+    // A page's save broke off half-way and no whole block went since.
+    bool InstrumentBlockBroken() const;
     void CopyWorkingToSaved();
     // The pages a report of `page` acts on.
     QList<TSettingsWidgetBase*> PagesAlong(TSettingsWidgetBase* page) const;

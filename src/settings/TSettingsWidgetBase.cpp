@@ -119,6 +119,7 @@ TSettingsWidgetBase::TSettingsWidgetBase(ModbusClientBase* client, void* setting
         connect(client, &ModbusClientBase::Callback, this, &TSettingsWidgetBase::OnModbusQueryFinished,
                 Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
     }
+    UpdateBlockControls();
 }
 
 TSettingsWidgetBase::~TSettingsWidgetBase()
@@ -148,10 +149,30 @@ void TSettingsWidgetBase::SetSettingsWidget(TSettingsWidgetProto* view)
     this->view = view;
     if (view && view->Widget())
         mainLayout->insertWidget(0, view->Widget(), 0);
+    UpdateBlockControls();
+}
+
+void TSettingsWidgetBase::BindToBlock(QWidget* control)
+{
+    blockControls.append(control);
+    UpdateBlockControls();
+}
+
+void TSettingsWidgetBase::UpdateBlockControls()
+{
+    saveButton->setEnabled(blockFilled && !transferPending);
+    // The view as a whole: rows, cells, a table's buttons and any editor.
+    if (view && view->Widget())
+        view->Widget()->setEnabled(blockFilled);
+    for (const QPointer<QWidget>& control : blockControls)
+        if (control)
+            control->setEnabled(blockFilled);
 }
 
 void TSettingsWidgetBase::ShowSettings()
 {
+    blockFilled = true;
+    UpdateBlockControls();
     alertLabel->hide();
     if (view) {
         view->Widget()->show();
@@ -186,6 +207,26 @@ bool TSettingsWidgetBase::IsTransferBusy() const
     return transferPending;
 }
 
+bool TSettingsWidgetBase::IsBlockFilled() const
+{
+    return blockFilled;
+}
+
+bool TSettingsWidgetBase::IsInstrumentBlockBroken() const
+{
+    return instrumentBlockBroken;
+}
+
+void TSettingsWidgetBase::ClearInstrumentBlockBroken()
+{
+    instrumentBlockBroken = false;
+}
+
+QString TSettingsWidgetBase::BrokenSaveText()
+{
+    return tr("Сохранение прервано: настройки в приборе могут быть неполными.");
+}
+
 void TSettingsWidgetBase::OnSettingsDefaultClick()
 {
     QMessageBox box(this);
@@ -208,7 +249,8 @@ void TSettingsWidgetBase::OnReadSettingsClick()
 
     bool modifed = false;
     emit AreModifed(modifed);
-    if (modifed) {
+    // Before the block holds settings there is nothing of it to lose.
+    if (modifed && blockFilled) {
         QMessageBox box(this);
         box.setIcon(QMessageBox::Question);
         box.setText(tr("Прочитать настройки?"));
@@ -227,7 +269,8 @@ void TSettingsWidgetBase::OnReadSettingsClick()
 
 void TSettingsWidgetBase::OnSaveSettingsClick()
 {
-    if (transferPending || !client)
+    // A block nobody read or reset is no settings of any instrument.
+    if (transferPending || !client || !blockFilled)
         return;
     CommitOpenEditors();
     BeginTransfer();
@@ -256,7 +299,8 @@ void TSettingsWidgetBase::Queue(uint8_t function)
 }
 
 // An editor still open holds a value the block has not seen yet: store it
-// and close the editor before the block is sent or replaced.
+// and close the editor before the block is sent, replaced or compared. An
+// editor on a block that holds no settings is closed without storing.
 void TSettingsWidgetBase::CommitOpenEditors()
 {
     if (!view)
@@ -285,7 +329,8 @@ void TSettingsWidgetBase::CommitOpenEditors()
             delegate = itemView->itemDelegateForIndex(index);
     }
     // A widget that is no open editor is ignored by the view.
-    emit delegate->commitData(editor);
+    if (blockFilled)
+        emit delegate->commitData(editor);
     emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
@@ -297,13 +342,24 @@ void TSettingsWidgetBase::OnModbusQueryFinished(uint32_t error_code, ModbusClien
 
     if (QApplication::overrideCursor())
         QApplication::restoreOverrideCursor();
-    saveButton->setEnabled(true);
     readButton->setEnabled(true);
+    UpdateBlockControls();
 
     if (request->function == WriteMultiple) {
         if (error_code != 0) {
             ShowFailure(tr("Ошибка связи"));
+            // The exchanges before the failing one were written: the
+            // instrument may hold a block cut in two, with a trailer that
+            // matches neither half. The working block stays as it was, so
+            // that saving again sends all of it.
+            if (request->bytesPerRequest < uint32_t(settingsSize)) {
+                instrumentBlockBroken = true;
+                ShowBrokenSave();
+                if (transferPending)
+                    return;
+            }
         } else {
+            instrumentBlockBroken = false;
             emit SettingsUpdate(settingsData, uint32_t(settingsSize));
             QMessageBox box(this);
             box.setIcon(QMessageBox::Information);
@@ -316,7 +372,7 @@ void TSettingsWidgetBase::OnModbusQueryFinished(uint32_t error_code, ModbusClien
             // state now; its own completion ends it.
             if (transferPending)
                 return;
-            ShowSuccess();
+            ShowSettings();
         }
     } else {
         const auto* image = transferImage->data();
@@ -325,8 +381,9 @@ void TSettingsWidgetBase::OnModbusQueryFinished(uint32_t error_code, ModbusClien
         } else if (TrailerMatches(image, int(transferImage->size()))) {
             if (settingsData && !transferImage->empty())
                 std::memcpy(settingsData, image, transferImage->size());
+            instrumentBlockBroken = false;
             emit SettingsUpdate(settingsData, uint32_t(settingsSize));
-            ShowSuccess();
+            ShowSettings();
         } else {
             ShowFailure(tr("Настройки не найдены"));
         }
@@ -344,11 +401,16 @@ void TSettingsWidgetBase::ShowFailure(const QString& text)
     }
 }
 
-void TSettingsWidgetBase::ShowSuccess()
+void TSettingsWidgetBase::ShowBrokenSave()
 {
-    alertLabel->hide();
-    if (view) {
-        view->Widget()->show();
-        view->Refresh();
-    }
+    QMessageBox box(this);
+    box.setIcon(QMessageBox::Warning);
+    box.setText(tr("Ошибка при сохранении настроек"));
+    box.setInformativeText(BrokenSaveText() + QStringLiteral("\n")
+                           + tr("Чтобы восстановить их:" "\n"
+                                "- нажмите \"Сохранить\" ещё раз" "\n"
+                                "- или нажмите \"Сбросить\", затем \"Сохранить\""));
+    box.setStandardButtons(QMessageBox::Ok);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.exec();
 }

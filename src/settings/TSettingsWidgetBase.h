@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 
@@ -23,6 +24,11 @@ class TSettingsWidgetProto;
 // from, a transfer image owned by the page. A read with a valid trailer is
 // copied into the block in the GUI thread when it completes; a failed read
 // or one with a bad trailer leaves the block as it was.
+//
+// Until the block holds settings (read with a valid trailer in this view, or
+// the factory values) it is only zero bytes that no instrument said: the page
+// then offers "Читать" and "Сбросить" only, its view cannot be edited and
+// nothing of it is ever written.
 class TSettingsWidgetBase : public QWidget
 {
     Q_OBJECT
@@ -32,6 +38,9 @@ public:
     ~TSettingsWidgetBase() override;
 
     void SetSettingsWidget(TSettingsWidgetProto* view);
+    // Shows the block as the settings now in force. Called once the block
+    // holds settings: after a read or a save, or after the reset to factory
+    // values; from then on the block may be edited and saved.
     void ShowSettings();
     void StoreCrc();
     bool CheckCrc();
@@ -39,6 +48,23 @@ public:
     // True from the moment the page queues its request until the page has
     // handled the completion; the family view asks it before closing.
     bool IsTransferBusy() const;
+
+    // Whether the block holds settings to edit and save (see above).
+    bool IsBlockFilled() const;
+
+    // True after a save of several exchanges failed: the instrument may hold
+    // the first part of the new block and the rest of the old one. Cleared
+    // when a page on the block has read a whole block or saved one since.
+    bool IsInstrumentBlockBroken() const;
+    void ClearInstrumentBlockBroken();
+
+    // Stores what an editor still open holds, and closes it, so that the
+    // block has everything typed before it is compared, sent or replaced.
+    void CommitOpenEditors();
+
+    // What the engineer is told, wherever it comes up, after a save that
+    // may have stopped half-way.
+    static QString BrokenSaveText();
 
 signals:
     void SettingsUpdate(void* psettingsdata, uint32_t settingssize);
@@ -54,6 +80,10 @@ public slots:
     void OnModbusQueryFinished(uint32_t error_code, ModbusClientBase::TRequest* prequest);
 
 protected:
+    // A control of a derived page that edits the block: usable only while
+    // the block holds settings.
+    void BindToBlock(QWidget* control);
+
     ModbusClientBase* client;
     ModbusClientBase::TRequest* request;
     TSettingsWidgetProto* view;
@@ -70,9 +100,9 @@ private:
     static bool TrailerMatches(const uint8_t* block, int size);
     void BeginTransfer();
     void Queue(uint8_t function);
-    void CommitOpenEditors();
+    void UpdateBlockControls();
     void ShowFailure(const QString& text);
-    void ShowSuccess();
+    void ShowBrokenSave();
 
     // Where the worker reads into and writes from; the request points here.
     // Heap-held so that a page destroyed during its own exchange can leave
@@ -80,4 +110,7 @@ private:
     std::vector<uint8_t>* transferImage;
     QPointer<ModbusClientBase> clientGuard;
     bool transferPending = false;
+    bool blockFilled = false;
+    bool instrumentBlockBroken = false;
+    QList<QPointer<QWidget>> blockControls;
 };

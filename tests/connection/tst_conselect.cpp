@@ -12,7 +12,10 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QSpinBox>
+#include <QtWidgets/QTabWidget>
 #include <QtWidgets/QTreeWidget>
+#include <QtWidgets/QTreeWidgetItemIterator>
 
 #include <memory>
 #include <vector>
@@ -26,6 +29,7 @@
 #include "connection/TWorkWindow.h"
 #include "modbus/ModbusClientBase.h"
 #include "settings/TDevInfo.h"
+#include "support/FocusedEditor.h"
 #include "support/InstrumentSimulator.h"
 #include "support/MemoryImage.h"
 #include "support/MessageBoxAnswerer.h"
@@ -727,6 +731,64 @@ private slots:
             QTRY_VERIFY(window->isVisible());
         }
         QCOMPARE(WorkWindowCount(), 1);
+    }
+
+    // A work window still open when another connection is asked for goes
+    // the way its own close goes: the value left in an open editor counts,
+    // the question comes, and Yes saves it on the instrument it was typed
+    // for. The connection waits until that window has gone.
+    void replacingOpenWindowClosesItFirst()
+    {
+        expectedBoxes = 2; // the question and "Настройки сохранены"
+        answerer->Answer(QMessageBox::Yes);
+        const QByteArray block =
+            WithCrc32Trailer(LeUint32(17) + LeUint32(3) + LeUint32(1) + LeUint32(0) + LeUint32(1));
+        tcp->SetHoldingImage(0, IdentImage(0x0C01));
+        tcp->SetHoldingImage(2000, block);
+        OpenWindow();
+        ConnectTcp();
+        QTRY_VERIFY(VisibleWorkWindow());
+        QPointer<TWorkWindow> first = VisibleWorkWindow();
+        auto* view = qobject_cast<QTabWidget*>(first->MainWidget());
+        QVERIFY(view);
+        view->setCurrentIndex(1);
+        QTreeWidget* tree = nullptr;
+        QTreeWidgetItem* address = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (QTreeWidget* t : view->widget(1)->findChildren<QTreeWidget*>())
+                    for (QTreeWidgetItemIterator it(t); *it; ++it)
+                        if ((*it)->text(0) == QStringLiteral("Сетевой адрес Modbus") && (*it)->text(1) == "17"
+                            && t->isEnabled()) {
+                            tree = t;
+                            address = *it;
+                        }
+                return address != nullptr;
+            }(),
+            8000);
+        auto* spin = qobject_cast<QSpinBox*>(OpenFocusedEditor(tree, tree->indexFromItem(address, 1)));
+        QVERIFY(spin);
+        spin->setValue(42);
+
+        // The connection window is back while the work window is still open;
+        // its connect button asks for the next connection.
+        window->show();
+        window->ConOpenButClick();
+        QTRY_VERIFY_WITH_TIMEOUT(!first || !first->isVisible(), 10000);
+        QCOMPARE(answerer->Count(), 2);
+        QCOMPARE(answerer->Seen().at(0).text, QStringLiteral("Сохранить настройки?"));
+        QCOMPARE(answerer->Seen().at(1).text, QStringLiteral("Настройки сохранены"));
+        QByteArray expected = block;
+        expected.replace(0, 4, LeUint32(42));
+        StoreCrc32Trailer(expected);
+        QCOMPARE(tcp->HoldingImage(2000, 24).toHex(' '), expected.toHex(' '));
+        QCOMPARE(FramesOf(*tcp, 3, 0).size(), 1);
+
+        // Gone: now the next connection is made.
+        QTRY_VERIFY(window->isEnabled());
+        window->ConOpenButClick();
+        QTRY_VERIFY_WITH_TIMEOUT(VisibleWorkWindow() && VisibleWorkWindow() != first.data(), 10000);
+        QCOMPARE(FramesOf(*tcp, 3, 0).size(), 2);
     }
 
     // Closing the program right after a work window started its save: the

@@ -1,15 +1,17 @@
 #include <QtTest/QtTest>
 
+#include <QtGui/QWindow>
 #include <QtWidgets/QSpinBox>
 
 #include "families/VeskRig.h"
+#include "support/FocusedEditor.h"
 #include "support/MessageBoxAnswerer.h"
 
 using namespace veskrig;
 
 namespace {
 
-enum class TBefore { Nothing, Edit, EditBack, Reset };
+enum class TBefore { Nothing, Edit, EditBack, EditLeftOpen, Reset };
 
 const QString kAddressRow = QStringLiteral("Сетевой адрес Modbus");
 const QString kSaveQuestion = QStringLiteral("Сохранить настройки?");
@@ -74,18 +76,27 @@ void TstCloseRoad::closeAsksOnlyWhenModified_data()
     QTest::addColumn<QMessageBox::StandardButton>("answer");
     QTest::addColumn<bool>("asked");
     QTest::addColumn<QByteArray>("onInstrument");
+    // Closed as the system closes a window (its close button), rather than
+    // by the program.
+    QTest::addColumn<bool>("bySystem");
 
     QByteArray edited = SampleBlock(true);
     edited[0] = char(42);
     StoreCrc32Trailer(edited);
 
-    QTest::newRow("clean read") << TBefore::Nothing << QMessageBox::NoButton << false << SampleBlock(true);
+    QTest::newRow("clean read") << TBefore::Nothing << QMessageBox::NoButton << false << SampleBlock(true) << false;
     QTest::newRow("edited and changed back") << TBefore::EditBack << QMessageBox::NoButton << false
-                                             << SampleBlock(true);
-    QTest::newRow("edited, No") << TBefore::Edit << QMessageBox::No << true << SampleBlock(true);
-    QTest::newRow("edited, Yes") << TBefore::Edit << QMessageBox::Yes << true << edited;
-    QTest::newRow("factory values, No") << TBefore::Reset << QMessageBox::No << true << SampleBlock(true);
-    QTest::newRow("factory values, Yes") << TBefore::Reset << QMessageBox::Yes << true << FactoryBlock();
+                                             << SampleBlock(true) << false;
+    QTest::newRow("edited, No") << TBefore::Edit << QMessageBox::No << true << SampleBlock(true) << false;
+    QTest::newRow("edited, Yes") << TBefore::Edit << QMessageBox::Yes << true << edited << false;
+    QTest::newRow("edited, editor left open, Yes") << TBefore::EditLeftOpen << QMessageBox::Yes << true << edited
+                                                   << false;
+    QTest::newRow("edited, editor left open, No") << TBefore::EditLeftOpen << QMessageBox::No << true
+                                                  << SampleBlock(true) << false;
+    QTest::newRow("edited, editor left open, system close, Yes")
+        << TBefore::EditLeftOpen << QMessageBox::Yes << true << edited << true;
+    QTest::newRow("factory values, No") << TBefore::Reset << QMessageBox::No << true << SampleBlock(true) << false;
+    QTest::newRow("factory values, Yes") << TBefore::Reset << QMessageBox::Yes << true << FactoryBlock() << false;
 }
 
 void TstCloseRoad::closeAsksOnlyWhenModified()
@@ -94,6 +105,7 @@ void TstCloseRoad::closeAsksOnlyWhenModified()
     QFETCH(QMessageBox::StandardButton, answer);
     QFETCH(bool, asked);
     QFETCH(QByteArray, onInstrument);
+    QFETCH(bool, bySystem);
 
     TRig rig;
     QVERIFY(rig.Start(TLink::Tcp, 0x0C02, true));
@@ -113,6 +125,16 @@ void TstCloseRoad::closeAsksOnlyWhenModified()
         QVERIFY(SetAddress(rig, 42));
         QVERIFY(SetAddress(rig, 17));
         break;
+    case TBefore::EditLeftOpen: {
+        // Typed, never confirmed with Enter, the focus still in the editor.
+        QTreeWidget* tree = rig.SettingsTree();
+        auto* spin = qobject_cast<QSpinBox*>(
+            OpenFocusedEditor(tree, tree->indexFromItem(FindRow(tree, kAddressRow), 1)));
+        QVERIFY(spin);
+        spin->setValue(42);
+        QVERIFY(!rig.Modified());
+        break;
+    }
     case TBefore::Reset:
         answerer.Answer(QMessageBox::Yes);
         QTest::mouseClick(rig.Button(QStringLiteral("Сбросить")), Qt::LeftButton);
@@ -123,7 +145,10 @@ void TstCloseRoad::closeAsksOnlyWhenModified()
     if (answer != QMessageBox::NoButton)
         answerer.Answer(answer);
 
-    window->close();
+    if (bySystem)
+        window->windowHandle()->close();
+    else
+        window->close();
     QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, 8000);
     QVERIFY(!window->isVisible());
 

@@ -1145,12 +1145,14 @@ void TstGwbt::closeRoad_data()
     QTest::addColumn<int>("tab");
     QTest::addColumn<QMessageBox::StandardButton>("answer");
     QTest::addColumn<int>("savingPage"); // tab of the page expected to save, -1 none
+    QTest::addColumn<bool>("leftOpen");  // the value typed, its editor never confirmed
 
-    QTest::newRow("clean read") << false << 0 << QMessageBox::NoButton << -1;
-    QTest::newRow("edited, monitor tab, Yes") << true << 0 << QMessageBox::Yes << 1;
-    QTest::newRow("edited, settings tab, Yes") << true << 1 << QMessageBox::Yes << 1;
-    QTest::newRow("edited, device-list tab, Yes") << true << 2 << QMessageBox::Yes << 2;
-    QTest::newRow("edited, device-list tab, No") << true << 2 << QMessageBox::No << -1;
+    QTest::newRow("clean read") << false << 0 << QMessageBox::NoButton << -1 << false;
+    QTest::newRow("edited, monitor tab, Yes") << true << 0 << QMessageBox::Yes << 1 << false;
+    QTest::newRow("edited, settings tab, Yes") << true << 1 << QMessageBox::Yes << 1 << false;
+    QTest::newRow("edited, device-list tab, Yes") << true << 2 << QMessageBox::Yes << 2 << false;
+    QTest::newRow("edited, device-list tab, No") << true << 2 << QMessageBox::No << -1 << false;
+    QTest::newRow("edited, editor left open, Yes") << true << 1 << QMessageBox::Yes << 1 << true;
 }
 
 void TstGwbt::closeRoad()
@@ -1159,6 +1161,7 @@ void TstGwbt::closeRoad()
     QFETCH(int, tab);
     QFETCH(QMessageBox::StandardButton, answer);
     QFETCH(int, savingPage);
+    QFETCH(bool, leftOpen);
 
     TRig rig;
     QVERIFY(rig.Start(TLink::Tcp, kEthernetType, SampleBlock(TLayout::Ethernet)));
@@ -1167,9 +1170,17 @@ void TstGwbt::closeRoad()
     TWorkWindow* window = rig.OpenInWindow();
     QSignalSpy closed(window, &TWorkWindow::windowClosed);
     QVERIFY(rig.WaitForSettings());
-    if (edit)
-        QVERIFY(EditRow<QSpinBox>(rig.SettingsTree(), kSilenceRow, [](QSpinBox* s) { s->setValue(9); }));
     rig.view->setCurrentIndex(tab);
+    if (edit && leftOpen) {
+        QTreeWidget* tree = rig.SettingsTree();
+        auto* spin = qobject_cast<QSpinBox*>(
+            OpenFocusedEditor(tree, tree->indexFromItem(FindRow(tree, kSilenceRow), 1)));
+        QVERIFY(spin);
+        spin->setValue(9);
+        QVERIFY(!rig.Modified());
+    } else if (edit) {
+        QVERIFY(EditRow<QSpinBox>(rig.SettingsTree(), kSilenceRow, [](QSpinBox* s) { s->setValue(9); }));
+    }
 
     TMessageBoxAnswerer answerer(QMessageBox::Ok);
     if (answer != QMessageBox::NoButton)

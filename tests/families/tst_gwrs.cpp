@@ -651,13 +651,17 @@ void TstGwrs::closeRoad_data()
     QTest::addColumn<bool>("modify");
     QTest::addColumn<QMessageBox::StandardButton>("answer");
     QTest::addColumn<int>("savingTab"); // -1: nothing saved
+    // Instead of the reset: Slave Id 42 typed for slave 0, its editor never
+    // confirmed.
+    QTest::addColumn<bool>("leftOpen");
 
-    QTest::newRow("clean") << 0 << false << QMessageBox::NoButton << -1;
-    QTest::newRow("modified, monitor tab, Yes") << 0 << true << QMessageBox::Yes << 1;
-    QTest::newRow("modified, settings tab, Yes") << 1 << true << QMessageBox::Yes << 1;
-    QTest::newRow("modified, device-list tab, Yes") << 2 << true << QMessageBox::Yes << 2;
-    QTest::newRow("modified, specifications tab, Yes") << 3 << true << QMessageBox::Yes << 3;
-    QTest::newRow("modified, No") << 2 << true << QMessageBox::No << -1;
+    QTest::newRow("clean") << 0 << false << QMessageBox::NoButton << -1 << false;
+    QTest::newRow("modified, monitor tab, Yes") << 0 << true << QMessageBox::Yes << 1 << false;
+    QTest::newRow("modified, settings tab, Yes") << 1 << true << QMessageBox::Yes << 1 << false;
+    QTest::newRow("modified, device-list tab, Yes") << 2 << true << QMessageBox::Yes << 2 << false;
+    QTest::newRow("modified, specifications tab, Yes") << 3 << true << QMessageBox::Yes << 3 << false;
+    QTest::newRow("modified, No") << 2 << true << QMessageBox::No << -1 << false;
+    QTest::newRow("edited, editor left open, Yes") << 2 << true << QMessageBox::Yes << 2 << true;
 }
 
 void TstGwrs::closeRoad()
@@ -666,14 +670,28 @@ void TstGwrs::closeRoad()
     QFETCH(bool, modify);
     QFETCH(QMessageBox::StandardButton, answer);
     QFETCH(int, savingTab);
+    QFETCH(bool, leftOpen);
 
     TRig rig;
     QVERIFY(rig.Start(TLink::Tcp));
     TWorkWindow* window = rig.OpenInWindow();
     QSignalSpy closed(window, &TWorkWindow::windowClosed);
     QVERIFY(rig.WaitForSettings());
-    if (modify)
+    QByteArray edited = FactoryBlock();
+    if (leftOpen) {
+        rig.view->setCurrentIndex(tab);
+        TDeviceslistTable* table = rig.Table();
+        auto* spin = qobject_cast<QSpinBox*>(OpenFocusedEditor(
+            table, table->QTableView::model()->index(table->RowOfRecord(0), TDeviceslistTable::SlaveIdColumn)));
+        QVERIFY(spin);
+        spin->setValue(42);
+        QVERIFY(!rig.Modified());
+        edited = SampleBlock();
+        Put32(edited, 528 + 4, 42);
+        StoreCrc32Trailer(edited);
+    } else if (modify) {
         QVERIFY(rig.Reset(rig.view->SettingsWidget()));
+    }
     rig.view->setCurrentIndex(tab);
 
     TMessageBoxAnswerer answerer(QMessageBox::Ok);
@@ -692,7 +710,7 @@ void TstGwrs::closeRoad()
     for (const TMessageBoxAnswerer::TSeenBox& box : answerer.Seen())
         questions += box.text == kSaveQuestion ? 1 : 0;
     QCOMPARE(questions, modify ? 1 : 0);
-    const QByteArray onInstrument = savingTab > 0 ? FactoryBlock() : SampleBlock();
+    const QByteArray onInstrument = savingTab > 0 ? edited : SampleBlock();
     QCOMPARE(rig.sim.HoldingImage(2000, kBlockSize).toHex(' '), onInstrument.toHex(' '));
     QCOMPARE(FramesOf(rig.sim.Log(), 16).size(), savingTab > 0 ? 10 : 0);
 

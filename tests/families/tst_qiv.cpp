@@ -390,6 +390,7 @@ private slots:
     void resetThenCloseSavesFactoryBlock();
     void resetKeepsBrokerHost_data();
     void resetKeepsBrokerHost();
+    void closeRoad_data();
     void closeRoad();
     void closeWaitsForClockWrite();
 
@@ -1031,8 +1032,18 @@ void TstQiv::resetKeepsBrokerHost()
     QCOMPARE(written.toHex(' '), expected.toHex(' '));
 }
 
+void TstQiv::closeRoad_data()
+{
+    // The record period typed, its editor never confirmed.
+    QTest::addColumn<bool>("leftOpen");
+    QTest::newRow("clean read") << false;
+    QTest::newRow("edited, editor left open, Yes") << true;
+}
+
 void TstQiv::closeRoad()
 {
+    QFETCH(bool, leftOpen);
+
     TRig rig;
     QVERIFY(rig.Start(TLink::Tcp, 0x0408));
     const qint64 opening = rig.sim.Now();
@@ -1048,6 +1059,33 @@ void TstQiv::closeRoad()
         QVERIFY(requests.contains(request));
 
     QVERIFY(rig.WaitForSettings());
+
+    if (leftOpen) {
+        rig.view->setCurrentIndex(1);
+        QTreeWidget* tree = rig.SettingsTree();
+        auto* spin = qobject_cast<QSpinBox*>(
+            OpenFocusedEditor(tree, tree->indexFromItem(Row(tree, kPeriodRow, kStore2), 1)));
+        QVERIFY(spin);
+        spin->setValue(42);
+        bool modified = false;
+        rig.view->AreModifed(modified);
+        QVERIFY(!modified);
+
+        // The typed value counts: the question comes, and Yes saves it
+        // before the window goes.
+        TMessageBoxAnswerer answerer(QMessageBox::Ok);
+        answerer.Answer(QMessageBox::Yes);
+        window->close();
+        QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, 10000);
+        QCOMPARE(answerer.Count(), 2);
+        QCOMPARE(answerer.Seen().at(0).text, QStringLiteral("Сохранить настройки?"));
+        QCOMPARE(answerer.Seen().at(1).text, QStringLiteral("Настройки сохранены"));
+        QByteArray expected = SampleBlock(rig.layout);
+        Put(expected, 128, LeUint32(42));
+        StoreCrc32Trailer(expected);
+        QCOMPARE(rig.sim.HoldingImage(2000, expected.size()).toHex(' '), expected.toHex(' '));
+        return;
+    }
 
     // A clean read leaves nothing to ask; polling ends with the close, so
     // the first cycle, due a period after the view opened, never comes.

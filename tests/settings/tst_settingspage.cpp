@@ -169,10 +169,13 @@ public:
     }
 
     QByteArray Working() const { return QByteArray(reinterpret_cast<const char*>(working.data()), int(working.size())); }
+    // Settings in the block, as a read or the reset puts them there; the
+    // page is told, as the family view tells it.
     void SetWorking(const QByteArray& image)
     {
         QCOMPARE_EQ(size_t(image.size()), working.size());
         std::memcpy(working.data(), image.constData(), working.size());
+        page->ShowSettings();
     }
 
     bool WaitForEnd(int count = 1, int timeoutMs = 20000)
@@ -259,6 +262,8 @@ private slots:
     void failedReadLeavesBlock();
     void failedWrite();
     void noViewStillReportsErrors();
+    void unfilledBlockIsNeverSaved_data();
+    void unfilledBlockIsNeverSaved();
 
     void readQuestion_data();
     void readQuestion();
@@ -363,7 +368,8 @@ void TstSettingsPage::pageLayoutAndRequest()
         QCOMPARE(page.buttonLayout->itemAt(i + 1)->widget(), static_cast<QWidget*>(buttons[i]));
         QCOMPARE(buttons[i]->text(), texts[i]);
         QCOMPARE(buttons[i]->property("buttype").toInt(), types[i]);
-        QVERIFY(buttons[i]->isEnabled());
+        // Nothing to save before the block holds settings.
+        QCOMPARE(buttons[i]->isEnabled(), buttons[i] != page.saveButton);
     }
     QVERIFY(page.resetButton->icon().isNull());
     QVERIFY(!page.readButton->icon().isNull());
@@ -608,6 +614,7 @@ void TstSettingsPage::failedWrite()
     TTestHost host(client.get(), 24);
     host.show();
     QVERIFY(QTest::qWaitForWindowExposed(&host));
+    host.SetWorking(PatternImage(24, 3));
     TMessageBoxAnswerer& answerer = ExpectBoxes(QMessageBox::Ok);
     host.page->OnSaveSettingsClick();
     QVERIFY(host.WaitForEnd());
@@ -637,6 +644,53 @@ void TstSettingsPage::noViewStillReportsErrors()
     QVERIFY(host.page->alertLabel->text().contains(QStringLiteral("Ошибка связи")));
     host.page->ShowSettings();
     QVERIFY(host.page->alertLabel->isHidden());
+}
+
+void TstSettingsPage::unfilledBlockIsNeverSaved_data()
+{
+    QTest::addColumn<int>("readFault"); // -1: no read; 0: a bad trailer; otherwise an exception code
+    QTest::newRow("no read yet") << -1;
+    QTest::newRow("read failed") << 4;
+    QTest::newRow("bad trailer") << 0;
+}
+
+void TstSettingsPage::unfilledBlockIsNeverSaved()
+{
+    QFETCH(int, readFault);
+    QByteArray image = PatternImage(24, 9);
+    if (readFault == 0)
+        image[0] = char(image[0] ^ 1);
+    sim->SetHoldingImage(kBlockRegister, image);
+    if (readFault > 0)
+        sim->SetException(3, kBlockRegister, readFault);
+    auto client = TcpClient();
+    TTestHost host(client.get(), 24);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    if (readFault >= 0) {
+        host.page->readButton->click();
+        QVERIFY(host.WaitForEnd());
+    }
+
+    // Reading and the reset are all the page offers; its view takes no edit.
+    QVERIFY(!host.page->IsBlockFilled());
+    QVERIFY(!host.page->saveButton->isEnabled());
+    QVERIFY(host.page->readButton->isEnabled());
+    QVERIFY(host.page->resetButton->isEnabled());
+    QVERIFY(!host.page->tree->isEnabled());
+    const int framesBefore = sim->Log().size();
+    host.page->OnSaveSettingsClick();
+    QVERIFY(!host.page->IsTransferBusy());
+    QTest::qWait(200);
+    QCOMPARE(sim->Log().size(), framesBefore);
+    QCOMPARE(host.Working(), QByteArray(24, '\0'));
+
+    // Once the block holds settings (the family view shows them after a
+    // reset), it may be edited and saved.
+    host.page->ShowSettings();
+    QVERIFY(host.page->IsBlockFilled());
+    QVERIFY(host.page->saveButton->isEnabled());
+    QVERIFY(host.page->tree->isEnabled());
 }
 
 void TstSettingsPage::readQuestion_data()
@@ -825,6 +879,7 @@ void TstSettingsPage::doublePressQueuesOnce()
     sim->SetHoldingImage(kBlockRegister, PatternImage(24, 4));
     auto client = TcpClient();
     TTestHost host(client.get(), 24);
+    host.SetWorking(PatternImage(24, 5));
     TMessageBoxAnswerer& answerer = ExpectBoxes(QMessageBox::Ok);
     // Both clicks are delivered before the first reaches its slot.
     host.page->saveButton->click();

@@ -27,12 +27,15 @@ TBtdeviceslistWidget::TBtdeviceslistWidget(ModbusClientBase* client, bool ethern
     devicesTable = new TBtdeviceslistTable(choice.devices->devices, choice.layout != TLayout::Rs, deviceNames, this);
     SetSettingsWidget(devicesTable);
     buttonLayout->insertWidget(0, addButton, 0, Qt::AlignLeft);
+    BindToBlock(addButton);
     connect(addButton, &QPushButton::clicked, this, &TBtdeviceslistWidget::OnAddButClick, Qt::QueuedConnection);
     request->bytesPerRequest = std::min<uint32_t>(uint32_t(settingsSize), SettingsBytesPerExchange);
 }
 
 void TBtdeviceslistWidget::OnAddButClick()
 {
+    if (!IsBlockFilled())
+        return;
     devicesTable->AddDevice();
 }
 

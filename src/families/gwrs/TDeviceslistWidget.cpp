@@ -21,12 +21,15 @@ TDeviceslistWidget::TDeviceslistWidget(ModbusClientBase* client, bool cloudFlag,
     // At the left end of the button row, before the spacer and the base's
     // buttons.
     buttonLayout->insertWidget(0, addButton, 0, Qt::AlignLeft);
+    BindToBlock(addButton);
     connect(addButton, &TButton::clicked, this, &TDeviceslistWidget::OnAddButClick, Qt::QueuedConnection);
     LimitExchangeSize(request);
 }
 
 void TDeviceslistWidget::OnAddButClick()
 {
+    if (!IsBlockFilled())
+        return;
     devicesTable->AddDevice();
 }
 

@@ -147,6 +147,10 @@ void TSettingsWidget::OnModbusRsFinished(uint32_t error_code, ModbusClientBase::
     box.setInformativeText(QString());
     box.setDefaultButton(QMessageBox::Ok);
     box.exec();
+    // A block that holds no settings stays out of sight: the clock write
+    // says nothing about it.
+    if (!IsBlockFilled())
+        return;
     tree->Widget()->show();
     tree->Refresh();
 }

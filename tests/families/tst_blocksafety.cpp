@@ -1,0 +1,523 @@
+// What reaches the instrument's settings block, for every family view
+// opened as the connection window opens it: a block that no read filled is
+// never written, and a save that broke off half-way says so and can be
+// repeated whole.
+
+#include <QtTest/QtTest>
+
+#include <QtWidgets/QAbstractItemView>
+#include <QtWidgets/QAbstractSpinBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QTextEdit>
+#include <QtWidgets/QTreeWidget>
+#include <QtWidgets/QTreeWidgetItemIterator>
+
+#include <memory>
+
+#include "connection/TFamilyViewFactory.h"
+#include "connection/TWorkWindow.h"
+#include "families/TMainWidgetBase.h"
+#include "modbus/ModbusClientTcpip.h"
+#include "settings/TDevInfo.h"
+#include "settings/TSettingsWidgetBase.h"
+#include "support/FamilyRig.h"
+#include "support/InstrumentSimulator.h"
+#include "support/MemoryImage.h"
+#include "support/MessageBoxAnswerer.h"
+#include "widgets/TButton.h"
+#include "widgets/TLabel.h"
+
+namespace {
+
+using familyrig::FindButton;
+
+constexpr int kBlockRegister = 2000;
+constexpr int kBytesPerExchange = 224;
+
+// One instrument of each family; the logger twice, with a block of one
+// exchange and one of four.
+constexpr uint16_t kTransmitter = 0x0C01; // 24 bytes
+constexpr uint16_t kLogger = 0x0401;      // RS-485 logger, 208 bytes
+constexpr uint16_t kLteLogger = 0x0408;   // 832 bytes
+constexpr uint16_t kBtGateway = 0x0811;   // RS-485 layout, 1108 bytes
+constexpr uint16_t kRsGateway = 0x0802;   // 2200 bytes
+
+enum class TFault { Exception, Silence, BadTrailer };
+enum class TAction { Save, EditAndClose };
+enum class TRetry { Save, CloseYes };
+
+const QString kSaveQuestion = QStringLiteral("Сохранить настройки?");
+const QString kSaved = QStringLiteral("Настройки сохранены");
+const QString kBrokenSave = QStringLiteral("Ошибка при сохранении настроек");
+const QString kBrokenLine = QStringLiteral("Сохранение прервано: настройки в приборе могут быть неполными.");
+
+// A block unlike the factory one, its trailer valid.
+QByteArray HeldBlock(int size)
+{
+    QByteArray body;
+    for (int i = 0; i < size - 4; i += 4)
+        body += LeUint32(0x01000000u * uint32_t(i % 200) + 0x00030001u);
+    return WithCrc32Trailer(body);
+}
+
+bool TrailerValid(const QByteArray& image)
+{
+    return LeUint32(TestCrc32(image.left(image.size() - 4))) == image.right(4);
+}
+
+int CountBoxes(const TMessageBoxAnswerer& answerer, const QString& text)
+{
+    int count = 0;
+    for (const TMessageBoxAnswerer::TSeenBox& box : answerer.Seen())
+        count += box.text == text ? 1 : 0;
+    return count;
+}
+
+const TMessageBoxAnswerer::TSeenBox* LastBox(const TMessageBoxAnswerer& answerer, const QString& text)
+{
+    const QList<TMessageBoxAnswerer::TSeenBox>& seen = answerer.Seen();
+    for (int i = seen.size() - 1; i >= 0; --i)
+        if (seen.at(i).text == text)
+            return &seen.at(i);
+    return nullptr;
+}
+
+// A simulated instrument and the view the connection window would open on
+// it, inside its work window.
+struct TRig
+{
+    TInstrumentSimulator sim;
+    std::unique_ptr<ModbusClientBase> client;
+    TDevInfo info{};
+    std::unique_ptr<TWorkWindow> window;
+    QTabWidget* view = nullptr;
+
+    ~TRig()
+    {
+        window.reset();
+        client.reset();
+    }
+
+    bool Start(uint16_t type, const QByteArray& block)
+    {
+        info.DeviceType = type;
+        info.FirmwareVersion = 0x1023;
+        info.SerialLow = 5;
+        sim.SetHoldingImage(kBlockRegister, block);
+        if (!StartLinkOnly())
+            return false;
+        // A silent instrument then costs three short waits.
+        static_cast<ModbusClientTcpip*>(client.get())->settings.timeoutMs = 500;
+        return true;
+    }
+
+    bool StartLinkOnly()
+    {
+        InitResources();
+        client = familyrig::StartClient(sim, familyrig::TLink::Tcp);
+        return client != nullptr;
+    }
+
+    bool Open()
+    {
+        window = std::make_unique<TWorkWindow>(client.get(), QStringLiteral("Прибор"), nullptr);
+        const TFamilyViewFactory::TView created = TFamilyViewFactory::Create(client.get(), &info, window.get());
+        view = qobject_cast<QTabWidget*>(created.widget);
+        if (!view || !qobject_cast<TMainWidgetBase*>(view))
+            return false;
+        window->SetMainWidget(view);
+        window->show();
+        return QTest::qWaitForWindowExposed(window.get());
+    }
+
+    QList<TSettingsWidgetBase*> Pages() const
+    {
+        QList<TSettingsWidgetBase*> pages;
+        for (int i = 0; i < view->count(); ++i)
+            if (auto* page = qobject_cast<TSettingsWidgetBase*>(view->widget(i)))
+                pages.append(page);
+        return pages;
+    }
+
+    // No page has a transfer under way and the view has enabled them all.
+    bool WaitForTransfers(int timeoutMs = 15000) const
+    {
+        return familyrig::WaitFor(
+            [this] {
+                for (TSettingsWidgetBase* page : Pages())
+                    if (page->IsTransferBusy() || !page->isEnabled())
+                        return false;
+                return true;
+            },
+            timeoutMs);
+    }
+
+    bool Modified() const
+    {
+        bool modified = false;
+        static_cast<TMainWidgetBase*>(view)->AreModifed(modified);
+        return modified;
+    }
+
+    QByteArray OnInstrument(int size) const { return sim.HoldingImage(kBlockRegister, size); }
+};
+
+// An editor open in one of the page's item views, or null.
+QWidget* OpenEditor(QWidget* page)
+{
+    for (QAbstractItemView* items : page->findChildren<QAbstractItemView*>()) {
+        if (qobject_cast<QHeaderView*>(items))
+            continue;
+        for (QWidget* w : items->viewport()->findChildren<QWidget*>()) {
+            const bool editorClass = qobject_cast<QAbstractSpinBox*>(w) || qobject_cast<QLineEdit*>(w)
+                                     || qobject_cast<QComboBox*>(w) || qobject_cast<QTextEdit*>(w);
+            if (editorClass && w->isVisible())
+                return w;
+        }
+    }
+    return nullptr;
+}
+
+// Tries to change the block from `page` the ways a user can: "Добавить" on
+// a device list, F2 on the first editable row of a tree in sight, then a
+// digit and Enter in whatever editor opened. True when an editor opened.
+bool TryEditAsUser(QTabWidget* view, TSettingsWidgetBase* page)
+{
+    view->setCurrentWidget(page);
+    if (TButton* add = FindButton(page, QStringLiteral("Добавить")))
+        QTest::mouseClick(add, Qt::LeftButton);
+    QTest::qWait(50);
+    if (!OpenEditor(page)) {
+        for (QTreeWidget* tree : page->findChildren<QTreeWidget*>()) {
+            if (!tree->isVisible())
+                continue;
+            for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+                if ((*it)->flags() & Qt::ItemIsEditable) {
+                    tree->setCurrentItem(*it, 1);
+                    QTest::keyClick(tree, Qt::Key_F2);
+                    break;
+                }
+            }
+        }
+    }
+    QWidget* editor = OpenEditor(page);
+    if (!editor)
+        return false;
+    QTest::keyClicks(editor, QStringLiteral("5"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTest::qWait(50);
+    return true;
+}
+
+// "Сбросить" on `page`, answered Yes; true once the view has put the
+// factory values in.
+bool ResetAsUser(TSettingsWidgetBase* page, TMessageBoxAnswerer& answerer)
+{
+    QSignalSpy reset(page, &TSettingsWidgetBase::SettingsDefault);
+    answerer.Answer(QMessageBox::Yes);
+    QTest::mouseClick(FindButton(page, QStringLiteral("Сбросить")), Qt::LeftButton);
+    if (!reset.wait(5000) && reset.isEmpty())
+        return false;
+    // The view takes the queued signal at the next turn of the event loop.
+    QTest::qWait(50);
+    return true;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(TFault)
+Q_DECLARE_METATYPE(TAction)
+Q_DECLARE_METATYPE(TRetry)
+
+class TstBlockSafety : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void unreadBlockIsNeverWritten_data();
+    void unreadBlockIsNeverWritten();
+
+    void resetAfterFailedReadWritesFactoryBlock_data();
+    void resetAfterFailedReadWritesFactoryBlock();
+
+    void brokenSaveSaysSoAndIsRepeatedWhole_data();
+    void brokenSaveSaysSoAndIsRepeatedWhole();
+};
+
+void TstBlockSafety::init()
+{
+    QLocale::setDefault(QLocale::c());
+}
+
+void TstBlockSafety::unreadBlockIsNeverWritten_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<TFault>("fault");
+    QTest::addColumn<TAction>("action");
+
+    const struct
+    {
+        const char* name;
+        uint16_t type;
+        int size;
+    } families[] = {{"transmitter", kTransmitter, 24},
+                    {"logger", kLogger, 208},
+                    {"bluetooth gateway", kBtGateway, 1108},
+                    {"rs-485 gateway", kRsGateway, 2200}};
+    const struct
+    {
+        const char* name;
+        TFault fault;
+    } faults[] = {{"exception", TFault::Exception}, {"silence", TFault::Silence}, {"bad trailer", TFault::BadTrailer}};
+    const struct
+    {
+        const char* name;
+        TAction action;
+    } actions[] = {{"save", TAction::Save}, {"edit, close, Yes", TAction::EditAndClose}};
+    for (const auto& family : families)
+        for (const auto& fault : faults)
+            for (const auto& action : actions)
+                QTest::addRow("%s, %s, %s", family.name, fault.name, action.name)
+                    << int(family.type) << family.size << fault.fault << action.action;
+}
+
+void TstBlockSafety::unreadBlockIsNeverWritten()
+{
+    QFETCH(int, type);
+    QFETCH(int, size);
+    QFETCH(TFault, fault);
+    QFETCH(TAction, action);
+
+    QByteArray held = HeldBlock(size);
+    if (fault == TFault::BadTrailer)
+        held[size - 1] = char(held[size - 1] ^ 0x5A);
+    TRig rig;
+    QVERIFY(rig.Start(uint16_t(type), held));
+    if (fault == TFault::Exception)
+        rig.sim.SetException(3, kBlockRegister, 4);
+    else if (fault == TFault::Silence)
+        rig.sim.SetSilent(3, kBlockRegister);
+    QVERIFY(rig.Open());
+    QSignalSpy closed(rig.window.get(), &TWorkWindow::windowClosed);
+    QVERIFY(rig.WaitForTransfers());
+    QVERIFY(rig.sim.Log().size() > 0);
+
+    const QList<TSettingsWidgetBase*> pages = rig.Pages();
+    QVERIFY(!pages.isEmpty());
+
+    TMessageBoxAnswerer answerer(QMessageBox::Ok);
+    if (action == TAction::Save) {
+        for (TSettingsWidgetBase* page : pages) {
+            rig.view->setCurrentWidget(page);
+            QTest::mouseClick(FindButton(page, QStringLiteral("Сохранить")), Qt::LeftButton);
+        }
+        QTest::qWait(300);
+        QVERIFY(rig.WaitForTransfers());
+    } else {
+        for (TSettingsWidgetBase* page : pages)
+            QVERIFY2(!TryEditAsUser(rig.view, page), qPrintable(rig.view->tabText(rig.view->indexOf(page))));
+        answerer.Answer(QMessageBox::Yes);
+        QVERIFY(rig.window->close());
+        QCOMPARE(closed.count(), 1);
+        QTest::qWait(300);
+        QCOMPARE(CountBoxes(answerer, kSaveQuestion), 0);
+    }
+    QCOMPARE(familyrig::CountFrames(rig.sim.Log(), 16, -1), 0);
+    QCOMPARE(CountBoxes(answerer, kSaved), 0);
+    QCOMPARE(rig.OnInstrument(size).toHex(' '), held.toHex(' '));
+
+    // Every page on the block offers reading and the reset, nothing else.
+    for (TSettingsWidgetBase* page : pages) {
+        QVERIFY(!FindButton(page, QStringLiteral("Сохранить"))->isEnabled());
+        QVERIFY(FindButton(page, QStringLiteral("Читать"))->isEnabled());
+        QVERIFY(FindButton(page, QStringLiteral("Сбросить"))->isEnabled());
+        if (TButton* add = FindButton(page, QStringLiteral("Добавить")))
+            QVERIFY(!add->isEnabled());
+    }
+}
+
+void TstBlockSafety::resetAfterFailedReadWritesFactoryBlock_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("size");
+    QTest::newRow("transmitter") << int(kTransmitter) << 24;
+    QTest::newRow("logger") << int(kLogger) << 208;
+    QTest::newRow("bluetooth gateway") << int(kBtGateway) << 1108;
+    QTest::newRow("rs-485 gateway") << int(kRsGateway) << 2200;
+}
+
+void TstBlockSafety::resetAfterFailedReadWritesFactoryBlock()
+{
+    QFETCH(int, type);
+    QFETCH(int, size);
+
+    // The factory block as the view writes it after a good read of an
+    // all-zero block; nothing of that block survives the reset.
+    QByteArray factory;
+    {
+        TRig reference;
+        QVERIFY(reference.Start(uint16_t(type), WithCrc32Trailer(QByteArray(size - 4, '\0'))));
+        QVERIFY(reference.Open());
+        QVERIFY(reference.WaitForTransfers());
+        TSettingsWidgetBase* page = reference.Pages().first();
+        TMessageBoxAnswerer answerer(QMessageBox::Ok);
+        QVERIFY(ResetAsUser(page, answerer));
+        QVERIFY(reference.Modified());
+        QTest::mouseClick(FindButton(page, QStringLiteral("Сохранить")), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(CountBoxes(answerer, kSaved), 1, 15000);
+        factory = reference.OnInstrument(size);
+    }
+    QVERIFY(TrailerValid(factory));
+
+    const QByteArray held = HeldBlock(size);
+    TRig rig;
+    QVERIFY(rig.Start(uint16_t(type), held));
+    rig.sim.SetException(3, kBlockRegister, 4);
+    QVERIFY(rig.Open());
+    QVERIFY(rig.WaitForTransfers());
+    rig.sim.ClearFaults();
+    TSettingsWidgetBase* page = rig.Pages().last();
+    rig.view->setCurrentWidget(page);
+    QVERIFY(!FindButton(page, QStringLiteral("Сохранить"))->isEnabled());
+
+    TMessageBoxAnswerer answerer(QMessageBox::Ok);
+    QVERIFY(ResetAsUser(page, answerer));
+    // Every page on the block may save now.
+    QVERIFY(rig.Modified());
+    for (TSettingsWidgetBase* other : rig.Pages())
+        QVERIFY(FindButton(other, QStringLiteral("Сохранить"))->isEnabled());
+    QCOMPARE(familyrig::CountFrames(rig.sim.Log(), 16, -1), 0);
+
+    QTest::mouseClick(FindButton(page, QStringLiteral("Сохранить")), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(CountBoxes(answerer, kSaved), 1, 15000);
+    QCOMPARE(rig.OnInstrument(size).toHex(' '), factory.toHex(' '));
+}
+
+void TstBlockSafety::brokenSaveSaysSoAndIsRepeatedWhole_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("silence");
+    QTest::addColumn<TRetry>("retry");
+
+    const struct
+    {
+        const char* name;
+        uint16_t type;
+        int size;
+    } families[] = {{"lte logger", kLteLogger, 832},
+                    {"bluetooth gateway", kBtGateway, 1108},
+                    {"rs-485 gateway", kRsGateway, 2200},
+                    // One exchange: the block is written whole or not at all.
+                    {"transmitter", kTransmitter, 24}};
+    for (const auto& family : families) {
+        for (bool silence : {false, true}) {
+            for (TRetry retry : {TRetry::Save, TRetry::CloseYes}) {
+                QTest::addRow("%s, %s, %s", family.name, silence ? "silence" : "exception",
+                              retry == TRetry::Save ? "saved again" : "closed, Yes")
+                    << int(family.type) << family.size << silence << retry;
+            }
+        }
+    }
+}
+
+void TstBlockSafety::brokenSaveSaysSoAndIsRepeatedWhole()
+{
+    QFETCH(int, type);
+    QFETCH(int, size);
+    QFETCH(bool, silence);
+    QFETCH(TRetry, retry);
+
+    const bool several = size > kBytesPerExchange;
+    // The third exchange of the block, or the only one.
+    const int failing = kBlockRegister + (several ? 2 * kBytesPerExchange / 2 : 0);
+    const QByteArray held = HeldBlock(size);
+    TRig rig;
+    QVERIFY(rig.Start(uint16_t(type), held));
+    QVERIFY(rig.Open());
+    QSignalSpy closed(rig.window.get(), &TWorkWindow::windowClosed);
+    QVERIFY(rig.WaitForTransfers());
+    TSettingsWidgetBase* page = rig.Pages().first();
+    rig.view->setCurrentWidget(page);
+
+    // The factory values are the edits: unlike the block held in every
+    // exchange.
+    TMessageBoxAnswerer answerer(QMessageBox::Ok);
+    QVERIFY(ResetAsUser(page, answerer));
+    QVERIFY(rig.Modified());
+    if (silence)
+        rig.sim.SetSilent(16, failing);
+    else
+        rig.sim.SetException(16, failing, 4);
+    rig.sim.ClearLog();
+
+    QTest::mouseClick(FindButton(page, QStringLiteral("Сохранить")), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(familyrig::CountFrames(rig.sim.Log(), 16, failing), 3, 15000);
+    QVERIFY(rig.WaitForTransfers());
+    QCOMPARE(familyrig::CountFrames(rig.sim.Log(), 16, -1), (failing - kBlockRegister) / 112 + 3);
+    QVERIFY(page->findChild<TLabel*>()->text().contains(QStringLiteral("Ошибка связи")));
+    const QByteArray broken = rig.OnInstrument(size);
+    if (several) {
+        // The fixture: the first exchanges went, the trailer is the old one.
+        QVERIFY(broken.left(2 * kBytesPerExchange) != held.left(2 * kBytesPerExchange));
+        QVERIFY(!TrailerValid(broken));
+        const TMessageBoxAnswerer::TSeenBox* box = LastBox(answerer, kBrokenSave);
+        QVERIFY(box);
+        QCOMPARE(box->icon, QMessageBox::Warning);
+        QVERIFY2(box->informativeText.startsWith(kBrokenLine), qPrintable(box->informativeText));
+        QVERIFY2(box->informativeText.contains(QStringLiteral("\"Сохранить\" ещё раз")),
+                 qPrintable(box->informativeText));
+    } else {
+        QCOMPARE(broken.toHex(' '), held.toHex(' '));
+        QCOMPARE(CountBoxes(answerer, kBrokenSave), 0);
+    }
+    QCOMPARE(CountBoxes(answerer, kSaved), 0);
+    // The edits stay.
+    QVERIFY(rig.Modified());
+
+    rig.sim.ClearFaults();
+    rig.sim.ClearLog();
+    if (retry == TRetry::Save) {
+        QTest::mouseClick(FindButton(page, QStringLiteral("Сохранить")), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(CountBoxes(answerer, kSaved), 1, 15000);
+        QVERIFY(rig.WaitForTransfers());
+        // Nothing is left to ask about.
+        QVERIFY(rig.window->close());
+        QCOMPARE(CountBoxes(answerer, kSaveQuestion), 0);
+    } else {
+        answerer.Answer(QMessageBox::Yes);
+        rig.window->close();
+        QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, 15000);
+        const TMessageBoxAnswerer::TSeenBox* question = LastBox(answerer, kSaveQuestion);
+        QVERIFY(question);
+        if (several)
+            QVERIFY2(question->informativeText.startsWith(kBrokenLine), qPrintable(question->informativeText));
+        else
+            QCOMPARE(question->informativeText, QStringLiteral("Настройки были изменены"));
+        QCOMPARE(CountBoxes(answerer, kSaved), 1);
+    }
+
+    // The whole block went again and the instrument holds it whole.
+    QList<int> firsts;
+    for (const TLoggedFrame& logged : rig.sim.Log())
+        if (logged.Function() == 16)
+            firsts.append(logged.FirstRegister());
+    QList<int> expected;
+    for (int offset = 0; offset < size; offset += kBytesPerExchange)
+        expected.append(kBlockRegister + offset / 2);
+    QCOMPARE(firsts, expected);
+    const QByteArray written = rig.OnInstrument(size);
+    QVERIFY(TrailerValid(written));
+    QVERIFY(written != held);
+    if (several)
+        QCOMPARE(written.left(2 * kBytesPerExchange).toHex(' '), broken.left(2 * kBytesPerExchange).toHex(' '));
+}
+
+QTEST_MAIN(TstBlockSafety)
+#include "tst_blocksafety.moc"
