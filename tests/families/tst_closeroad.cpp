@@ -259,13 +259,7 @@ void TstCloseRoad::closeEndsPolling()
 
     // The running read ends and its completion is handled, without starting
     // the timer again.
-    const auto anyBusy = [&rig] {
-        for (ModbusClientBase::TRequest* request : rig.view->Requests())
-            if (rig.client->IsBusy(request))
-                return true;
-        return false;
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(!anyBusy(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.AnyRequestBusy(), 5000);
     QTest::qWait(100);
     const QList<QTimer*> timers =
         rig.view->MeasWidget()->findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly);

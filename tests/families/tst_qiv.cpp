@@ -941,13 +941,7 @@ void TstQiv::closeRoad()
     // A read already running when the window went (only on a machine so
     // busy that the first cycle was due before the close) ends; nothing is
     // asked after it.
-    const auto anyBusy = [&rig] {
-        for (ModbusClientBase::TRequest* request : rig.view->Requests())
-            if (rig.client->IsBusy(request))
-                return true;
-        return false;
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(!anyBusy(), 8000);
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.AnyRequestBusy(), 8000);
     const int frames = rig.sim.Log().size();
     QTest::qWait(TQiv::TMeasWidget::PollPeriodMs + 300);
     QCOMPARE(rig.sim.Log().size(), frames);
