@@ -242,8 +242,8 @@ void TstCloseRoad::closeEndsPolling()
 
     TRig rig;
     QVERIFY(rig.Start(TLink::Tcp, 0x0C01, false));
-    if (slowFunction)
-        rig.sim.SetDelay(slowFunction, slowRegister, 600);
+    if (slowFunction)   // long enough to be still running on a busy machine
+        rig.sim.SetDelay(slowFunction, slowRegister, 2000);
     TWorkWindow* window = rig.OpenInWindow();
     QVERIFY(rig.WaitForSettings());
     if (slowFunction) {

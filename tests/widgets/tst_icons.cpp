@@ -62,9 +62,10 @@ QMap<QString, int> ExpectedFiles()
 
 QString SourceDir()
 {
-    // This file sits in tests/widgets/ of the source tree.
-    QDir dir = QFileInfo(QString::fromUtf8(__FILE__)).absoluteDir();
-    return dir.cd(QStringLiteral("../../src")) ? dir.absolutePath() : QString();
+    // Given by the build: __FILE__ may be relative to the build folder (a
+    // compiler cache rewrites paths), which the test does not run in.
+    QDir dir(QString::fromUtf8(CFG_SOURCE_DIR));
+    return dir.cd(QStringLiteral("src")) ? dir.absolutePath() : QString();
 }
 
 } // namespace
