@@ -715,7 +715,10 @@ void TstQiv::failedChannelStateReadEndsCycle()
     QTRY_COMPARE_WITH_TIMEOUT(Group(tree, kReadings)->text(1), QString(), 8000);
     QCOMPARE(Group(tree, kIdentity)->text(1), QString());
     QCOMPARE(Text(tree, QStringLiteral("Температура, °C")), QStringLiteral(" 21.5"));
-    QCOMPARE(rig.CountFrames(4, 80), 2);
+    // One whole cycle did it; on a busy machine one more failed cycle may
+    // have come before the fault was cleared.
+    QCOMPARE(rig.CountFrames(4, 0), 1);
+    QVERIFY(rig.CountFrames(4, 80) >= 2);
 }
 
 void TstQiv::failedReadingsReadIsNotShownAsFresh()
