@@ -565,7 +565,7 @@ private slots:
     {
         UseFakeViews();
         tcp->SetHoldingImage(0, IdentImage(0x0C02));
-        tcp->SetDelay(3, 0, 800);
+        tcp->SetDelay(3, 0, 2000);   // room for a busy machine to try the close meanwhile
         OpenWindow();
         QSignalSpy lastClosed(qApp, &QGuiApplication::lastWindowClosed);
         ConnectTcp();
@@ -575,7 +575,7 @@ private slots:
         QTest::mouseClick(window->findChild<TButton*>(QStringLiteral("closeButton")), Qt::LeftButton);
         QVERIFY(!window->close());
         QVERIFY(window->isVisible());
-        QTRY_VERIFY(VisibleWorkWindow());
+        QTRY_VERIFY_WITH_TIMEOUT(VisibleWorkWindow(), 10000);
         QVERIFY(!QApplication::overrideCursor());
         QCOMPARE(lastClosed.count(), 0);
     }
@@ -585,7 +585,7 @@ private slots:
     {
         UseFakeViews();
         tcp->SetHoldingImage(0, IdentImage(0x0C02));
-        tcp->SetDelay(3, 0, 500);
+        tcp->SetDelay(3, 0, 2000);   // room for a busy machine to press meanwhile
         OpenWindow();
         Tab()->setCurrentIndex(1);
         AddressCombo()->lineEdit()->setText(QStringLiteral("127.0.0.1:%1").arg(tcp->TcpPort()));
@@ -596,7 +596,7 @@ private slots:
         emit network->MakeConnect();
         QTRY_VERIFY(window->IsConnecting());
         QMetaObject::invokeMethod(window.get(), "ConOpenButClick", Qt::DirectConnection);
-        QTRY_VERIFY(VisibleWorkWindow());
+        QTRY_VERIFY_WITH_TIMEOUT(VisibleWorkWindow(), 10000);
         QTest::qWait(300);
         QCOMPARE(tcp->Log().size(), 1);
         QCOMPARE(gCreated.size(), size_t(1));

@@ -267,8 +267,8 @@ void TstCloseRoad::closeEndsPolling()
 
     TRig rig;
     QVERIFY(rig.Start(TLink::Tcp, 0x0C01, false));
-    if (slowFunction)
-        rig.sim.SetDelay(slowFunction, slowRegister, 600);
+    if (slowFunction)   // long enough to be still running on a busy machine
+        rig.sim.SetDelay(slowFunction, slowRegister, 2000);
     TWorkWindow* window = rig.OpenInWindow();
     QVERIFY(rig.WaitForSettings());
     if (slowFunction) {
@@ -284,13 +284,7 @@ void TstCloseRoad::closeEndsPolling()
 
     // The running read ends and its completion is handled, without starting
     // the timer again.
-    const auto anyBusy = [&rig] {
-        for (ModbusClientBase::TRequest* request : rig.view->Requests())
-            if (rig.client->IsBusy(request))
-                return true;
-        return false;
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(!anyBusy(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.AnyRequestBusy(), 5000);
     QTest::qWait(100);
     const QList<QTimer*> timers =
         rig.view->MeasWidget()->findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly);

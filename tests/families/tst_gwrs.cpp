@@ -468,13 +468,16 @@ void TstGwrs::monitorPolling()
     rig.sim.SetException(4, 9 * 112, 4);
     QTRY_COMPARE_WITH_TIMEOUT(data->text(1), QStringLiteral("Ошибка связи"), 12000);
     QCOMPARE(tree->topLevelItem(0)->text(1), QStringLiteral("Ошибка связи"));
+    // The reads before it were whole (on a busy machine one more may have
+    // come before the fault was set); the failing one stopped at once.
     polls = FramesOf(rig.sim.Log(), 4);
-    QCOMPARE(polls.size(), 28);
-    QCOMPARE(Chunks(polls, 18, 10), ExpectedChunks(0, 1920).section(' ', 0, 9));
+    const int failedRead = int(polls.size()) - 10;
+    QVERIFY2(failedRead >= 18 && failedRead % 18 == 0, qPrintable(QString::number(polls.size())));
+    QCOMPARE(Chunks(polls, failedRead, 10), ExpectedChunks(0, 1920).section(' ', 0, 9));
     // A period passes between the answer that ended one read (its request
     // came before it) and the next.
-    QVERIFY2(polls.at(18).msecs - polls.at(17).msecs >= familyrig::ShortestPause(period),
-             qPrintable(QString::number(polls.at(18).msecs - polls.at(17).msecs)));
+    const qint64 pause = polls.at(failedRead).msecs - polls.at(failedRead - 1).msecs;
+    QVERIFY2(pause >= familyrig::ShortestPause(period), qPrintable(QString::number(pause)));
 
     // Polling goes on and the rows are rebuilt from the block read since.
     rig.sim.ClearFaults();

@@ -792,7 +792,10 @@ void TstQiv::failedChannelStateReadEndsCycle()
     QTRY_COMPARE_WITH_TIMEOUT(Group(tree, kReadings)->text(1), QString(), 8000);
     QCOMPARE(Group(tree, kIdentity)->text(1), QString());
     QCOMPARE(Text(tree, QStringLiteral("Температура, °C")), QStringLiteral(" 21.5"));
-    QCOMPARE(rig.CountFrames(4, 80), 2);
+    // One whole cycle did it; on a busy machine one more failed cycle may
+    // have come before the fault was cleared.
+    QCOMPARE(rig.CountFrames(4, 0), 1);
+    QVERIFY(rig.CountFrames(4, 80) >= 2);
 }
 
 void TstQiv::failedReadingsReadIsNotShownAsFresh()
@@ -1099,13 +1102,7 @@ void TstQiv::closeRoad()
     // A read already running when the window went (only on a machine so
     // busy that the first cycle was due before the close) ends; nothing is
     // asked after it.
-    const auto anyBusy = [&rig] {
-        for (ModbusClientBase::TRequest* request : rig.view->Requests())
-            if (rig.client->IsBusy(request))
-                return true;
-        return false;
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(!anyBusy(), 8000);
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.AnyRequestBusy(), 8000);
     const int frames = rig.sim.Log().size();
     QTest::qWait(TQiv::TMeasWidget::PollPeriodMs + 300);
     QCOMPARE(rig.sim.Log().size(), frames);

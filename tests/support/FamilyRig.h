@@ -144,6 +144,15 @@ struct TFamilyRig
 
     int CountFrames(int function, int first = -1) const { return familyrig::CountFrames(sim.Log(), function, first); }
 
+    // Whether any request of the view is still in the client's hands.
+    bool AnyRequestBusy() const
+    {
+        for (ModbusClientBase::TRequest* request : view->Requests())
+            if (client->IsBusy(request))
+                return true;
+        return false;
+    }
+
     // Destroys the view while the editor of `index` is open with the focus
     // in it, as a user may leave it. The editor commits when the focus
     // leaves it, which the destruction brings about: that must happen while

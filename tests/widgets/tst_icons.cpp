@@ -62,6 +62,8 @@ QMap<QString, int> ExpectedFiles()
 
 QString SourceDir()
 {
+    // Given by the build: __FILE__ may be relative to the build folder (a
+    // compiler cache rewrites paths), which the test does not run in.
     QDir dir(QString::fromUtf8(CFG_SOURCE_DIR));
     return dir.cd(QStringLiteral("src")) ? dir.absolutePath() : QString();
 }
