@@ -145,7 +145,7 @@ struct TRig
     // No page has a transfer under way and the view has enabled them all.
     bool WaitForTransfers(int timeoutMs = 15000) const
     {
-        return familyrig::WaitFor(
+        const bool ended = familyrig::WaitFor(
             [this] {
                 for (TSettingsWidgetBase* page : Pages())
                     if (page->IsTransferBusy() || !page->isEnabled())
@@ -153,6 +153,10 @@ struct TRig
                 return true;
             },
             timeoutMs);
+        // A page may be enabled before the view has taken its last queued
+        // report of the transfer's end; let it take what is posted.
+        QTest::qWait(20);
+        return ended;
     }
 
     bool Modified() const
