@@ -18,12 +18,6 @@
 namespace {
 
 template <class T>
-QByteArray ImageOf(const T& record)
-{
-    return QByteArray(reinterpret_cast<const char*>(&record), int(sizeof record));
-}
-
-template <class T>
 void Zero(T& record)
 {
     std::memset(static_cast<void*>(&record), 0, sizeof record);
