@@ -28,6 +28,7 @@ public:
     ~TEagerClient() override
     {
         open.release();
+        filled.release(1 << 20);
         Shutdown();
     }
 
@@ -49,6 +50,11 @@ protected:
     {
         open.acquire();
         open.release();
+        // A request's first exchange waits until the requester's thread has
+        // filled the buffers: on a busy machine the worker could otherwise
+        // finish the request before AddRequest got to fill it.
+        if (current->offset == 0)
+            filled.acquire();
         result = 0;
     }
 
@@ -61,10 +67,13 @@ private:
             const QByteArray& image = images.value(request->startRegister);
             std::memcpy(request->data, image.constData(), size_t(std::min<int>(image.size(), request->size)));
         }
+        filled.release();
     }
 
     QMap<int, QByteArray> images;
     QList<TRequest*> watched;
     TCallbackRecorder completions;
     QSemaphore open;
+    // One permit per AddRequest, given once its buffers are filled.
+    QSemaphore filled;
 };
