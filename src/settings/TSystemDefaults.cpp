@@ -89,6 +89,8 @@ QSet<QString> KeysNotDecoding(const QString& iniPath)
         }
         continued = line.endsWith('\\');
         QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        // decode() only describes the work: converting its result to a
+        // QString is what runs the decoder and sets hasError().
         const QString decoded = decoder.decode(line);
         if (decoder.hasError() && !key.isEmpty())
             keys.insert(group + QLatin1Char('/') + key);
