@@ -163,6 +163,7 @@ void TMainWidgetBase::CopyWorkingToSaved()
 
 void TMainWidgetBase::OnSettingsUpdate(TSettingsWidgetBase* page)
 {
+    FitTakenBlocks();
     CopyWorkingToSaved();
     // A whole block was read from or written to the instrument.
     for (TSettingsWidgetBase* shown : PagesAlong(page)) {
@@ -213,6 +214,7 @@ void TMainWidgetBase::OnSettingsDefault(TSettingsWidgetBase* page)
     if (AnyTransferRunning())
         return;
     WriteFactoryValues();
+    FitTakenBlocks();
     for (TSettingsWidgetBase* shown : PagesAlong(page))
         shown->ShowSettings();
     EnablePagesAlong(page);

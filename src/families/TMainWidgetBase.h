@@ -72,6 +72,14 @@ protected:
     // variant; the saved copies stay as they are.
     virtual void WriteFactoryValues() = 0;
 
+    // Where a family's views correct what they show (records whose fields
+    // do not fit together), the same corrections applied to every working
+    // block as it is taken from a read, a save or the factory values, before
+    // the saved copy is made of it: what the views show is then what the
+    // instrument is known to hold, a read never counts as a change, and the
+    // corrections reach the instrument only with a save the user makes.
+    virtual void FitTakenBlocks() {}
+
     // The page whose save the close question starts: the first settings
     // page unless a family says otherwise.
     virtual TSettingsWidgetBase* SavingPage() const;

@@ -1,7 +1,7 @@
 // What reaches the instrument's settings block, for every family view
 // opened as the connection window opens it: a block that no read filled is
-// never written, and a save that broke off half-way says so and can be
-// repeated whole.
+// never written, a save that broke off half-way says so and can be
+// repeated whole, and a read, whatever the block holds, is no change.
 
 #include <QtTest/QtTest>
 
@@ -14,6 +14,8 @@
 #include <QtWidgets/QTextEdit>
 #include <QtWidgets/QTreeWidget>
 #include <QtWidgets/QTreeWidgetItemIterator>
+
+#include <QtCore/QRandomGenerator>
 
 #include <memory>
 
@@ -46,6 +48,7 @@ constexpr uint16_t kBtGateway = 0x0811;   // RS-485 layout, 1108 bytes
 constexpr uint16_t kRsGateway = 0x0802;   // 2200 bytes
 
 enum class TFault { Exception, Silence, BadTrailer };
+enum class TFill { Random, AllFF };
 enum class TAction { Save, EditAndClose };
 enum class TRetry { Save, CloseYes };
 
@@ -166,6 +169,10 @@ struct TRig
         return modified;
     }
 
+    // Reads of the settings block begun, one frame each at its first
+    // register.
+    int CountReads() const { return familyrig::CountFrames(sim.Log(), 3, kBlockRegister); }
+
     QByteArray OnInstrument(int size) const { return sim.HoldingImage(kBlockRegister, size); }
 };
 
@@ -235,6 +242,7 @@ bool ResetAsUser(TSettingsWidgetBase* page, TMessageBoxAnswerer& answerer)
 Q_DECLARE_METATYPE(TFault)
 Q_DECLARE_METATYPE(TAction)
 Q_DECLARE_METATYPE(TRetry)
+Q_DECLARE_METATYPE(TFill)
 
 class TstBlockSafety : public QObject
 {
@@ -251,6 +259,9 @@ private slots:
 
     void brokenSaveSaysSoAndIsRepeatedWhole_data();
     void brokenSaveSaysSoAndIsRepeatedWhole();
+
+    void cleanReadIsNoChange_data();
+    void cleanReadIsNoChange();
 };
 
 void TstBlockSafety::init()
@@ -521,6 +532,91 @@ void TstBlockSafety::brokenSaveSaysSoAndIsRepeatedWhole()
     QVERIFY(written != held);
     if (several)
         QCOMPARE(written.left(2 * kBytesPerExchange).toHex(' '), broken.left(2 * kBytesPerExchange).toHex(' '));
+}
+
+void TstBlockSafety::cleanReadIsNoChange_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<TFill>("fill");
+
+    // Every settings block a family view can carry.
+    const struct
+    {
+        const char* name;
+        uint16_t type;
+        int size;
+    } variants[] = {{"transmitter rs-485", 0x0C01, 24},
+                    {"transmitter ethernet", 0x0C02, 48},
+                    {"logger without interface", 0x0400, 188},
+                    {"logger co2 without interface", 0x0700, 204},
+                    {"logger rs-485 alarm sensor", 0x0681, 208},
+                    {"logger co2 rs-485", 0x0501, 224},
+                    {"logger lte", 0x0408, 832},
+                    {"logger co2 lte cloud", 0x0548, 848},
+                    {"logger wi-fi", 0x0404, 868},
+                    {"logger wi-fi cloud sensor", 0x04C4, 868},
+                    {"logger co2 wi-fi", 0x0505, 884},
+                    {"bluetooth gateway rs-485", 0x0811, 1108},
+                    {"bluetooth gateway ethernet", 0x0812, 1616},
+                    {"bluetooth gateway ethernet cloud", 0x0852, 1616},
+                    {"bluetooth gateway lte", 0x0818, 1600},
+                    {"bluetooth gateway lte cloud", 0x0858, 1600},
+                    {"rs-485 gateway", 0x0802, 2200},
+                    {"rs-485 gateway cloud", 0x0842, 2200}};
+    for (const auto& variant : variants) {
+        QTest::addRow("%s, random", variant.name) << int(variant.type) << variant.size << TFill::Random;
+        QTest::addRow("%s, all 0xFF", variant.name) << int(variant.type) << variant.size << TFill::AllFF;
+    }
+}
+
+void TstBlockSafety::cleanReadIsNoChange()
+{
+    // Whatever a valid block holds, however odd, reading it and looking at
+    // every page counts as no change: "Читать" asks nothing, closing asks
+    // nothing and nothing is written.
+    QFETCH(int, type);
+    QFETCH(int, size);
+    QFETCH(TFill, fill);
+
+    QByteArray body(size - 4, '\xFF');
+    if (fill == TFill::Random) {
+        QRandomGenerator random(quint32(type) * 7919u + quint32(size));
+        for (char& byte : body)
+            byte = char(random.bounded(256));
+    }
+    const QByteArray held = WithCrc32Trailer(body);
+    TRig rig;
+    QVERIFY(rig.Start(uint16_t(type), held));
+    QVERIFY(rig.Open());
+    QSignalSpy closed(rig.window.get(), &TWorkWindow::windowClosed);
+    QVERIFY(rig.WaitForTransfers());
+    const QList<TSettingsWidgetBase*> pages = rig.Pages();
+    QVERIFY(!pages.isEmpty());
+    QVERIFY(pages.first()->IsBlockFilled());
+    for (int i = rig.view->count() - 1; i >= 0; --i) {
+        rig.view->setCurrentIndex(i);
+        QTest::qWait(20);
+    }
+    QVERIFY(!rig.Modified());
+
+    TMessageBoxAnswerer answerer(QMessageBox::No);
+    for (TSettingsWidgetBase* page : pages) {
+        rig.view->setCurrentWidget(page);
+        const int reads = rig.CountReads();
+        QTest::mouseClick(FindButton(page, QStringLiteral("Читать")), Qt::LeftButton);
+        QVERIFY(familyrig::WaitFor([&] { return rig.CountReads() > reads; }, 10000));
+        QVERIFY(rig.WaitForTransfers());
+        QVERIFY(!rig.Modified());
+    }
+    QVERIFY(rig.window->close());
+    QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, 10000);
+    QStringList boxes;
+    for (const TMessageBoxAnswerer::TSeenBox& box : answerer.Seen())
+        boxes << box.text;
+    QCOMPARE(boxes, QStringList());
+    QCOMPARE(familyrig::CountFrames(rig.sim.Log(), 16), 0);
+    QCOMPARE(rig.OnInstrument(size).toHex(' '), held.toHex(' '));
 }
 
 QTEST_MAIN(TstBlockSafety)

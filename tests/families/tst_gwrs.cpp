@@ -5,6 +5,7 @@
 #include <QtWidgets/QSpinBox>
 #include <QtWidgets/QTreeWidget>
 
+#include <array>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -103,6 +104,47 @@ QByteArray SampleBlock()
     StoreCp1251Field(QStringLiteral("Запасная"), block.specs[2].deviceName);
     StoreCp1251Field(QStringLiteral("t0"), block.specAddons[0].topicSuffix);
     QByteArray image(reinterpret_cast<const char*>(&block), int(sizeof block));
+    StoreCrc32Trailer(image);
+    return image;
+}
+
+// Where request `r` of specification `s` lies in the block.
+constexpr int RequestAt(int s, int r)
+{
+    return 1248 + 124 * s + 24 + 20 * r;
+}
+
+void PutRequest(QByteArray& image, int s, int r, const std::array<uint32_t, 5>& fields)
+{
+    for (int f = 0; f < 5; ++f)
+        Put32(image, RequestAt(s, r) + 4 * f, fields[f]);
+}
+
+enum class TSpecFill { OddRequests, AllFF };
+
+// The sample block with requests whose function, type and count do not fit
+// together as the specifications page shows them (`fitted` false), or those
+// requests as the page shows them (`fitted` true).
+QByteArray UnfittedBlock(TSpecFill fill, bool fitted)
+{
+    using Fields = std::array<uint32_t, 5>;
+    QByteArray image = SampleBlock();
+    if (fill == TSpecFill::OddRequests) {
+        // Function 16 of three registers read as UINT32: the gateway writes
+        // its time, two registers.
+        PutRequest(image, 1, 0, fitted ? Fields{16, 40, 2, 4, 9} : Fields{16, 40, 3, 4, 5});
+        // A 32-bit type over an odd count: whole pairs.
+        PutRequest(image, 1, 1, fitted ? Fields{3, 50, 4, 4, 7} : Fields{3, 50, 3, 4, 7});
+        // Twelve registers: ten at most.
+        PutRequest(image, 1, 2, fitted ? Fields{4, 60, 10, 4, 1} : Fields{4, 60, 12, 4, 1});
+    } else {
+        // Specifications and their MQTT add-ons up to the trailer.
+        image.replace(1248, kBlockSize - 4 - 1248, QByteArray(kBlockSize - 4 - 1248, '\xFF'));
+        if (fitted)
+            for (int s = 0; s < 3; ++s)
+                for (int r = 0; r < 5; ++r)
+                    Put32(image, RequestAt(s, r) + 8, 10);
+    }
     StoreCrc32Trailer(image);
     return image;
 }
@@ -287,6 +329,7 @@ struct TRig : familyrig::TFamilyRig<TGwrs::TMainWidget>
 
 Q_DECLARE_METATYPE(TLink)
 Q_DECLARE_METATYPE(QMessageBox::StandardButton)
+Q_DECLARE_METATYPE(TSpecFill)
 
 class TstGwrs : public QObject
 {
@@ -311,6 +354,11 @@ private slots:
     void resetKeepsBrokerHost();
 
     void specificationsNumberedFromZero();
+
+    void cleanReadIsNoChange_data();
+    void cleanReadIsNoChange();
+    void fittedRequestsGoOnlyWithASave_data();
+    void fittedRequestsGoOnlyWithASave();
 
     void closeRoad_data();
     void closeRoad();
@@ -646,6 +694,111 @@ void TstGwrs::specificationsNumberedFromZero()
     QCOMPARE(request->child(0)->text(1), QStringLiteral("Чтение input-регистров (4)"));
     QCOMPARE(request->child(2)->text(1), QStringLiteral("UINT32"));
     QCOMPARE(request->child(3)->text(1), QStringLiteral("2"));
+}
+
+void TstGwrs::cleanReadIsNoChange_data()
+{
+    QTest::addColumn<TSpecFill>("fill");
+    QTest::addColumn<int>("readTab"); // the page whose "Читать" reads again
+    QTest::addColumn<bool>("bySystem");
+    for (TSpecFill fill : {TSpecFill::OddRequests, TSpecFill::AllFF}) {
+        const char* name = fill == TSpecFill::OddRequests ? "odd requests" : "all 0xFF";
+        for (int tab = 1; tab <= 3; ++tab)
+            for (bool bySystem : {false, true})
+                QTest::addRow("%s, read on tab %d, %s", name, tab, bySystem ? "system close" : "close")
+                    << fill << tab << bySystem;
+    }
+}
+
+void TstGwrs::cleanReadIsNoChange()
+{
+    // The specifications page corrects requests that do not fit together as
+    // it shows them; taking the read does the same to the copy of what the
+    // instrument holds, so nothing counts as changed and nothing is written.
+    QFETCH(TSpecFill, fill);
+    QFETCH(int, readTab);
+    QFETCH(bool, bySystem);
+
+    TRig rig;
+    QVERIFY(rig.Start(TLink::Tcp));
+    const QByteArray held = UnfittedBlock(fill, false);
+    rig.sim.SetHoldingImage(2000, held);
+    TWorkWindow* window = rig.OpenInWindow();
+    QSignalSpy closed(window, &TWorkWindow::windowClosed);
+    QVERIFY(rig.WaitForSettings());
+    for (int tab : {3, 2, 1, 0})
+        rig.view->setCurrentIndex(tab);
+    QVERIFY(!rig.Modified());
+
+    TMessageBoxAnswerer answerer(QMessageBox::No);
+    rig.view->setCurrentIndex(readTab);
+    const int readsBefore = FramesOf(rig.sim.Log(), 3).size();
+    QTest::mouseClick(FindButton(rig.view->currentWidget(), QStringLiteral("Читать")), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(FramesOf(rig.sim.Log(), 3).size(), readsBefore + 10, 10000);
+    QVERIFY(rig.WaitForSettings());
+    QVERIFY(!rig.Modified());
+
+    if (bySystem)
+        window->windowHandle()->close();
+    else
+        window->close();
+    QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, 10000);
+    QStringList boxes;
+    for (const TMessageBoxAnswerer::TSeenBox& box : answerer.Seen())
+        boxes << box.text;
+    QCOMPARE(boxes, QStringList());
+    QCOMPARE(FramesOf(rig.sim.Log(), 16).size(), 0);
+    QCOMPARE(rig.sim.HoldingImage(2000, kBlockSize).toHex(' '), held.toHex(' '));
+}
+
+void TstGwrs::fittedRequestsGoOnlyWithASave_data()
+{
+    QTest::addColumn<TSpecFill>("fill");
+    QTest::newRow("odd requests") << TSpecFill::OddRequests;
+    QTest::newRow("all 0xFF") << TSpecFill::AllFF;
+}
+
+void TstGwrs::fittedRequestsGoOnlyWithASave()
+{
+    // A save the user makes for any reason writes the requests as the page
+    // shows them, and nothing else but the edit.
+    QFETCH(TSpecFill, fill);
+    TRig rig;
+    QVERIFY(rig.Start(TLink::Tcp));
+    rig.sim.SetHoldingImage(2000, UnfittedBlock(fill, false));
+    TGwrs::TMainWidget* view = rig.Open();
+    view->setCurrentIndex(1);
+    QVERIFY(rig.WaitForSettings());
+
+    QByteArray expected = UnfittedBlock(fill, true);
+    QTreeWidget* specs = rig.SpecsTree();
+    for (int s = 0; s < 3; ++s) {
+        for (int r = 0; r < 5; ++r) {
+            QTreeWidgetItem* request = specs->topLevelItem(s)->child(r + 1);
+            QCOMPARE(request->child(1)->text(1), QString::number(ReadLeUint32(expected, RequestAt(s, r) + 4)));
+            QCOMPARE(request->child(3)->text(1), QString::number(ReadLeUint32(expected, RequestAt(s, r) + 8)));
+        }
+    }
+    if (fill == TSpecFill::OddRequests) {
+        QTreeWidgetItem* request = specs->topLevelItem(1)->child(1);
+        QCOMPARE(request->child(0)->text(1), QStringLiteral("Запись holding-регистров (16)"));
+        QCOMPARE(request->child(2)->text(1), QStringLiteral("TIME"));
+        QCOMPARE(request->child(3)->text(1), QStringLiteral("2"));
+    }
+    QCOMPARE(FramesOf(rig.sim.Log(), 16).size(), 0);
+
+    QTreeWidget* tree = rig.SettingsTree();
+    QVERIFY(EditCell<QSpinBox>(tree, tree->indexFromItem(FindRow(tree, kAddressRow), 1),
+                               [](QSpinBox* s) { s->setValue(42); }));
+    QVERIFY(rig.Modified());
+    TMessageBoxAnswerer answerer(QMessageBox::Ok);
+    QTest::mouseClick(FindButton(view->SettingsWidget(), QStringLiteral("Сохранить")), Qt::LeftButton);
+    QVERIFY(answerer.WaitForBoxes(1, 10000));
+    QCOMPARE(answerer.Seen().first().text, QStringLiteral("Настройки сохранены"));
+    Put32(expected, 0, 42);
+    StoreCrc32Trailer(expected);
+    QCOMPARE(rig.sim.HoldingImage(2000, kBlockSize).toHex(' '), expected.toHex(' '));
+    QTRY_VERIFY(!rig.Modified());
 }
 
 void TstGwrs::closeRoad_data()

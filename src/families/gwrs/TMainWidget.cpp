@@ -6,6 +6,7 @@
 #include "families/gwrs/TRsMonitorWidget.h"
 #include "families/gwrs/TSettingsWidget.h"
 #include "families/gwrs/TSpecificationslistWidget.h"
+#include "settings/items/TRequestItem.h"
 
 namespace TGwrs {
 
@@ -66,6 +67,15 @@ void TMainWidget::SettingsUpdate(void*, uint32_t)
 void TMainWidget::WriteFactoryValues()
 {
     SetGwrsDefaults(&settingsBlock, savedSettingsBlock);
+}
+
+void TMainWidget::FitTakenBlocks()
+{
+    if (!specificationsWidget)
+        return;
+    for (TSpecification& spec : settingsBlock.specs)
+        for (TModbusRequestSpec& request : spec.requests)
+            TRequestItem::Fit(&request);
 }
 
 TSettingsWidgetBase* TMainWidget::SavingPage() const

@@ -40,6 +40,10 @@ public slots:
 
 protected:
     void WriteFactoryValues() override;
+    // The requests of the specifications, as their page shows them; left
+    // alone where the page is absent (the cloud option), since nothing
+    // there shows or edits them.
+    void FitTakenBlocks() override;
     // The page of the current tab saves; from the monitor tab, the settings
     // page.
     TSettingsWidgetBase* SavingPage() const override;

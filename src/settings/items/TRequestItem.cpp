@@ -12,6 +12,7 @@
 #include <QTreeWidgetItem>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -98,27 +99,17 @@ int TRequestItem::DataTypePosition(int32_t dataType)
     return dataType >= 0 && dataType < DataTypeCount ? int(dataType) : -1;
 }
 
-void TRequestItem::UpdateView()
+bool TRequestItem::Fit(TModbusRequestSpec* request)
 {
-    SetState(true, true, QIcon(QString()), QString());
-    node->setExpanded(true);
-
-    if (request->dataType == NotExecuted) {
-        // The type row stays editable so that a type can be chosen again.
-        Disable(rows[FunctionRow]);
-        Disable(rows[AddressRow]);
-        Disable(rows[CountRow]);
-    } else {
+    const TModbusRequestSpec before = *request;
+    if (request->dataType != NotExecuted) {
         switch (request->function) {
         case ReadDiscreteInputs:
             request->dataType = Bit;
-            Disable(rows[DataTypeRow]);
             break;
         case WriteHoldingRegisters:
             request->dataType = Time;
             request->registerCount = 2;
-            Disable(rows[DataTypeRow]);
-            Disable(rows[CountRow]);
             break;
         default:
             if (request->dataType == Bit)
@@ -134,6 +125,26 @@ void TRequestItem::UpdateView()
     }
     if (request->registerCount > MaxRegisterCount)
         request->registerCount = MaxRegisterCount;
+    return std::memcmp(&before, request, sizeof before) != 0;
+}
+
+void TRequestItem::UpdateView()
+{
+    SetState(true, true, QIcon(QString()), QString());
+    node->setExpanded(true);
+
+    Fit(request);
+    if (request->dataType == NotExecuted) {
+        // The type row stays editable so that a type can be chosen again.
+        Disable(rows[FunctionRow]);
+        Disable(rows[AddressRow]);
+        Disable(rows[CountRow]);
+    } else if (request->function == ReadDiscreteInputs) {
+        Disable(rows[DataTypeRow]);
+    } else if (request->function == WriteHoldingRegisters) {
+        Disable(rows[DataTypeRow]);
+        Disable(rows[CountRow]);
+    }
 
     rows[FunctionRow]->setText(1, ChoiceText(functions, FunctionPosition(request->function), request->function));
     rows[AddressRow]->setData(1, Qt::DisplayRole, uint(request->dataAddress));

@@ -10,7 +10,7 @@ struct TModbusRequestSpec;
 
 // One request of a request specification: function, first register, data
 // type and register count. Showing the request also corrects the record
-// where function, type and count do not fit together.
+// where function, type and count do not fit together (see Fit).
 class TRequestItem : public TSettingsItemsGroup
 {
     Q_OBJECT
@@ -47,6 +47,12 @@ public:
     // list; -1 for a code neither carries.
     static int FunctionPosition(int32_t function);
     static int DataTypePosition(int32_t dataType);
+
+    // Makes function, data type and register count fit together, as the
+    // group shows a request: function 2 reads bits, function 16 writes the
+    // time in two registers, 32-bit types take whole register pairs, at
+    // most ten registers. Whether anything changed.
+    static bool Fit(TModbusRequestSpec* request);
 
 private:
     QTreeWidgetItem* parentItem;
