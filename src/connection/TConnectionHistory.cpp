@@ -21,15 +21,21 @@ QString Tr(const char* text)
 QString HostName(int i) { return Tr("host%1").arg(i); }
 QString PortName(int i) { return Tr("port%1").arg(i); }
 
+// Decimal digits naming a port from 1 to 65535 ("0502" names 502 and is
+// kept as typed), or nothing: the port of an empty entry.
 bool IsPortText(QStringView text)
 {
+    if (text.isEmpty())
+        return true;
     if (text.size() > TConnectionHistory::kMaxPortLength)
         return false;
+    int port = 0;
     for (QChar c : text) {
         if (c < QLatin1Char('0') || c > QLatin1Char('9'))
             return false;
+        port = port * 10 + (c.unicode() - '0');
     }
-    return true;
+    return port >= 1 && port <= 65535;
 }
 
 // The text of `bytes` up to the first byte that is not UTF-8, where the

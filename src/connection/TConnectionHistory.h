@@ -18,7 +18,8 @@ public:
     using TEntry = QPair<QString, QString>;   // host, port as typed
 
     // The longest texts an entry takes from the file: a host name and a
-    // port number. Longer ones are no address and are skipped.
+    // port number. Longer ones are no address and are skipped, and so is a
+    // port outside 1 to 65535.
     static constexpr int kMaxHostLength = 253;
     static constexpr int kMaxPortLength = 5;
     // Many times what 32 entries of the longest texts take; the rest of a

@@ -2,19 +2,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QLoggingCategory>
-#include <QSet>
-#include <QSettings>
-#include <QStringDecoder>
-#include <QStringList>
-#include <QVariant>
 
 #include <memory>
 #include <optional>
 
 #include "settings/Cp1251.h"
+#include "settings/TDefaultsFile.h"
 #include "settings/records/TBrokerSettings.h"
 #include "settings/records/TNtpSettings.h"
 
@@ -26,8 +19,6 @@ const char* const TSystemDefaults::ShippedMqttPassword = "kettlemarble";
 const char* const TSystemDefaults::FileName = "defaults.ini";
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcDefaults, "configurator.defaults")
 
 constexpr int kHostWidth = int(sizeof(TNtpSettings::server));
 constexpr int kBrokerHostWidth = int(sizeof(TBrokerSettings::host));
@@ -62,76 +53,21 @@ bool HasSpace(const QString& text)
     return false;
 }
 
-// The keys ("group/key") whose line in the file is not UTF-8. QSettings
-// drops an incomplete sequence at the end of a value without a trace, so
-// the lines are checked as they lie in the file.
-QSet<QString> KeysNotDecoding(const QString& iniPath)
+// Reads one key of the [Defaults] group into its record field's form.
+void Override(const TDefaultsFile& file, const char* key, int width, bool isHost, QByteArray& target)
 {
-    QSet<QString> keys;
-    QFile file(iniPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return keys;
-    QString group;
-    QString key;
-    bool continued = false;   // the line before ended in a backslash
-    while (!file.atEnd()) {
-        const QByteArray line = file.readLine().trimmed();
-        if (!continued) {
-            const qsizetype equals = line.indexOf('=');
-            if (line.startsWith('[')) {
-                group = QString::fromUtf8(line.mid(1, line.indexOf(']') - 1)).trimmed();
-                key.clear();
-            } else if (line.startsWith(';') || line.startsWith('#')) {
-                key.clear();
-            } else if (equals > 0) {
-                key = QString::fromUtf8(line.left(equals)).trimmed();
-            }
-        }
-        continued = line.endsWith('\\');
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        // decode() only describes the work: converting its result to a
-        // QString is what runs the decoder and sets hasError().
-        const QString decoded = decoder.decode(line);
-        if (decoder.hasError() && !key.isEmpty())
-            keys.insert(group + QLatin1Char('/') + key);
-    }
-    return keys;
-}
-
-// Reads one key. Values are never logged: the password is among them.
-void Override(QSettings& ini, const QSet<QString>& notDecoding, const char* key, int width, bool isHost,
-              QByteArray& target)
-{
-    const QString fullKey = QStringLiteral("Defaults/") + QLatin1String(key);
-    if (!ini.contains(fullKey))
+    const std::optional<QString> text = file.Text("Defaults", key);
+    if (!text)
         return;
-    if (notDecoding.contains(fullKey)) {
-        qCWarning(lcDefaults, "%s in %s is not UTF-8; the shipped value is used", key, TSystemDefaults::FileName);
-        return;
-    }
-    const QVariant value = ini.value(fullKey);
-    if (value.userType() != QMetaType::QString) {
-        // An unquoted comma makes QSettings return a list.
-        qCWarning(lcDefaults, "%s in %s is not a single text (quote it); the shipped value is used",
-                  key, TSystemDefaults::FileName);
-        return;
-    }
-    const QString text = value.toString();
-    if (text.isEmpty()) {
-        qCWarning(lcDefaults, "%s in %s is empty; the shipped value is used", key, TSystemDefaults::FileName);
-        return;
-    }
-    bool ok = !HasControlCharacter(text);
+    bool ok = !HasControlCharacter(*text);
     if (isHost)
-        ok = ok && !HasSpace(text);
+        ok = ok && !HasSpace(*text);
     QByteArray bytes;
     if (ok)
-        bytes = FieldBytes(text, width, ok);
+        bytes = FieldBytes(*text, width, ok);
     if (!ok) {
-        qCWarning(lcDefaults,
-                  "%s in %s does not fit its field (at most %d Windows-1251 characters%s); "
-                  "the shipped value is used",
-                  key, TSystemDefaults::FileName, width - 1, isHost ? ", no spaces" : "");
+        TDefaultsFile::Ignore(key, QByteArray("does not fit its field (at most ") + QByteArray::number(width - 1)
+                                       + " Windows-1251 characters" + (isHost ? ", no spaces)" : ")"));
         return;
     }
     target = bytes;
@@ -151,17 +87,10 @@ TSystemDefaults TSystemDefaults::Shipped()
 TSystemDefaults TSystemDefaults::Load(const QString& iniPath)
 {
     TSystemDefaults d = Shipped();
-    if (iniPath.isEmpty() || !QFileInfo(iniPath).isFile())
-        return d;
-    QSettings ini(iniPath, QSettings::IniFormat);
-    if (ini.status() != QSettings::NoError) {
-        qCWarning(lcDefaults, "%s cannot be read; the shipped values are used", FileName);
-        return d;
-    }
-    const QSet<QString> notDecoding = KeysNotDecoding(iniPath);
-    Override(ini, notDecoding, "NtpServer", kHostWidth, true, d.ntpServer);
-    Override(ini, notDecoding, "BrokerHost", kBrokerHostWidth, true, d.brokerHost);
-    Override(ini, notDecoding, "MqttPassword", kPasswordWidth, false, d.mqttPassword);
+    const TDefaultsFile file(iniPath);
+    Override(file, "NtpServer", kHostWidth, true, d.ntpServer);
+    Override(file, "BrokerHost", kBrokerHostWidth, true, d.brokerHost);
+    Override(file, "MqttPassword", kPasswordWidth, false, d.mqttPassword);
     return d;
 }
 

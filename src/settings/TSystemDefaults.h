@@ -16,7 +16,7 @@
 //
 // A value that is empty, is not UTF-8 or does not fit its record field (too
 // long, or a character without a Windows-1251 byte) is ignored in favour of
-// the shipped one.
+// the shipped one, with a warning naming the key.
 // The password is never written to the log.
 class TSystemDefaults
 {

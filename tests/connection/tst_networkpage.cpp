@@ -438,6 +438,17 @@ private slots:
         TEntries wordPort = Numbered(2);
         wordPort[1].second = QStringLiteral("http");
         QTest::newRow("port that is not a number skipped") << Document(wordPort) << TEntries{wordPort.at(0)};
+        // Ports run from 1 to 65535: 0 and anything above are no port,
+        // whatever their number of digits; the entries around them stay.
+        TEntries ports = Numbered(8);
+        ports[0].second = QStringLiteral("0");
+        ports[1].second = QStringLiteral("1");
+        ports[3].second = QStringLiteral("65535");
+        ports[4].second = QStringLiteral("65536");
+        ports[6].second = QStringLiteral("99999");
+        ports[7].second = QStringLiteral("00000");
+        QTest::newRow("ports outside 1 to 65535 skipped")
+            << Document(ports) << TEntries{{}, ports.at(1), ports.at(2), ports.at(3), {}, ports.at(5)};
         TEntries hugeHost = Numbered(3);
         hugeHost[1].first = QString(100000, QLatin1Char('h'));
         QTest::newRow("host of 100000 characters skipped")
@@ -621,6 +632,9 @@ private slots:
         // The port of an entry whose host was skipped stays, as read.
         QTest::newRow("host skipped") << FaultAfterTwo("host2=\"" + QByteArray(300, 'h') + "\" port2=\"1\"")
                                       << kBeforeFault + TEntries{{QString(), QStringLiteral("1")}} << true;
+        // So does the host of an entry whose port was skipped.
+        QTest::newRow("port out of range") << FaultAfterTwo("host2=\"10.0.0.3\" port2=\"65536\"")
+                                           << kBeforeFault + TEntries{{QStringLiteral("10.0.0.3"), QString()}} << true;
         QTest::newRow("file of 10 MB")
             << FaultAfterTwo("host2=\"" + QByteArray(10 * 1024 * 1024, 'h') + "\" port2=\"502\"") << kBeforeFault
             << true;

@@ -20,6 +20,7 @@
 #include "support/EagerClient.h"
 #include "support/FocusedEditor.h"
 #include "support/MessageBoxAnswerer.h"
+#include "support/RunRequest.h"
 
 using veskrig::RtuForm;
 using veskrig::RtuForms;
@@ -393,6 +394,7 @@ private slots:
     void closeRoad_data();
     void closeRoad();
     void closeWaitsForClockWrite();
+    void destroyedWithClockWriteQueued();
 
     void destroyedWithEditorOpen_data();
     void destroyedWithEditorOpen();
@@ -1132,6 +1134,45 @@ void TstQiv::closeWaitsForClockWrite()
     QCOMPARE(rig.CountFrames(16, 1006), 1);
     for (const TMessageBoxAnswerer::TSeenBox& box : answerer.Seen())
         QVERIFY(box.text != QStringLiteral("Сохранить настройки?"));
+}
+
+void TstQiv::destroyedWithClockWriteQueued()
+{
+    // The clock write waits behind a poll read the logger holds when the
+    // view goes: it is withdrawn with its page and never reaches the
+    // logger, neither while the read is held nor once it has ended.
+    TRig rig;
+    QVERIFY(rig.Start(TLink::Tcp, 0x0401));
+    rig.Open();
+    rig.view->setCurrentIndex(1);
+    QVERIFY(rig.WaitForSettings());
+
+    // The next cycle's first read goes unanswered: the worker holds it
+    // until the client's time-out.
+    rig.sim.SetSilent(4, 80, true, 1);
+    const int stateReads = rig.CountFrames(4, 80);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.CountFrames(4, 80) > stateReads,
+                             familyrig::LongestPause(TQiv::TMeasWidget::PollPeriodMs) + 5000);
+
+    TMessageBoxAnswerer answerer(QMessageBox::Ok);
+    const ModbusClientBase::TRequest* clock = rig.view->SettingsWidget()->ClockRequest();
+    QTest::mouseClick(rig.Button(QStringLiteral("Уст.время")), Qt::LeftButton);
+    QTRY_VERIFY(rig.client->IsBusy(clock));
+    QCOMPARE(rig.CountFrames(16, 1006), 0);   // queued, not running
+    QCOMPARE(rig.CountFrames(4, 80), stateReads + 1);
+
+    // Destroying the view waits for the held read to end.
+    rig.top.reset();
+    rig.view = nullptr;
+    QVERIFY(!QApplication::overrideCursor());
+
+    // A read queued now is served after anything still queued before it.
+    uint32_t clockRegisters = 0;
+    ModbusClientBase::TRequest marker(&clockRegisters, int(sizeof clockRegisters), 3, 1006, 2, 1);
+    QCOMPARE(RunRequest(rig.client.get(), &marker, 15000), 0u);
+    QCOMPARE(rig.CountFrames(16, 1006), 0);
+    QCOMPARE(rig.CountFrames(3, 1006), 1);
+    QVERIFY(answerer.Seen().isEmpty());
 }
 
 void TstQiv::destroyedWithEditorOpen_data()

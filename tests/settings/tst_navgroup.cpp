@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QLocale>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QQuickItem>
 #include <QQuickWidget>
 #include <QTcpServer>
@@ -205,6 +207,8 @@ private slots:
     void badTilesAskedOnce_data();
     void badTilesAskedOnce();
     void failedTileAskedAgain();
+    void hiddenMapAsksNothing_data();
+    void hiddenMapAsksNothing();
     void retryDelayGrows_data();
     void retryDelayGrows();
 };
@@ -562,6 +566,79 @@ void TestNavGroup::failedTileAskedAgain()
     QTRY_VERIFY_WITH_TIMEOUT(eachAskedTwice(), 20000);
     QTest::qWait(2 * TTileMapItem::SettleMs + 300);
     QVERIFY(eachAskedTwice());
+}
+
+void TestNavGroup::hiddenMapAsksNothing_data()
+{
+    QTest::addColumn<bool>("collapse"); // the map's row collapsed, or the whole tree hidden
+    QTest::newRow("row collapsed") << true;
+    QTest::newRow("tree hidden") << false;
+}
+
+// Retries of failed tiles fall due again and again while the map is out of
+// sight; none of them asks the tile host until the map is seen again.
+void TestNavGroup::hiddenMapAsksNothing()
+{
+    QFETCH(bool, collapse);
+    TTileServer server;
+    server.status = "503 Service Unavailable"; // every tile fails, every time
+    QVERIFY(server.Start());
+    TMapViewSettings::SetTileHost(server.Host());
+
+    TRig rig(NavImage(1, 0, 557558000, 376173000, 0, 0, 0, 0, 0));
+    auto* tileMap = qobject_cast<TTileMapItem*>(rig.Root());
+    QVERIFY(tileMap);
+    constexpr int retryMs = 50;
+    tileMap->SetRetryDelays(retryMs, retryMs);
+    rig.tree->Refresh();
+    rig.MapRow()->setExpanded(true);
+    rig.tree->show();
+    QVERIFY(QTest::qWaitForWindowExposed(rig.tree.get()));
+    QQuickWidget* map = rig.group->MapWidget();
+
+    // Seen, the map asks for its failed tiles again once they are due.
+    const auto askedAgain = [&server] {
+        for (int times : std::as_const(server.asked)) {
+            if (times >= 2)
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(askedAgain(), 10000);
+
+    if (collapse)
+        rig.MapRow()->setExpanded(false);
+    else
+        rig.tree->hide();
+    QTRY_VERIFY(!map->isVisible());
+    // What the map set out to ask while still seen (a fetch it had put off
+    // until the view stood still) goes out and is answered first. The
+    // manager owns the replies it hands out.
+    QTest::qWait(2 * TTileMapItem::SettleMs + 300);
+    auto* network = tileMap->findChild<QNetworkAccessManager*>();
+    QVERIFY(network);
+    const auto anyRunning = [network] {
+        for (const QNetworkReply* reply : network->findChildren<QNetworkReply*>()) {
+            if (reply->isRunning())
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!anyRunning(), 10000);
+
+    // Forty retry delays: every failed tile falls due many times over.
+    const int askedWhileSeen = server.requests.size();
+    QTest::qWait(40 * retryMs);
+    QCOMPARE(server.requests.size(), askedWhileSeen);
+
+    // Seen again, it asks again.
+    if (collapse) {
+        rig.MapRow()->setExpanded(true);
+    } else {
+        rig.tree->show();
+        QVERIFY(QTest::qWaitForWindowExposed(rig.tree.get()));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(server.requests.size() > askedWhileSeen, 10000);
 }
 
 void TestNavGroup::retryDelayGrows_data()

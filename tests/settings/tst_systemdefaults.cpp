@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 
 #include "settings/TSystemDefaults.h"
+#include "settings/map/TMapViewSettings.h"
 
 namespace {
 
@@ -19,6 +20,25 @@ QByteArray Cp1251Bytes(const char* hex)
     return QByteArray::fromHex(hex);
 }
 
+// The value in use for `key` ("group/key") once the file at `iniPath` is
+// read; the shipped value for an empty path.
+QString ValueInUse(const QString& key, const QString& iniPath)
+{
+    const TSystemDefaults defaults = iniPath.isEmpty() ? TSystemDefaults::Shipped() : TSystemDefaults::Load(iniPath);
+    const TMapViewSettings::TValues map = TMapViewSettings::Load(iniPath);
+    if (key == QLatin1String("Defaults/NtpServer"))
+        return defaults.NtpServer();
+    if (key == QLatin1String("Defaults/BrokerHost"))
+        return defaults.BrokerHost();
+    if (key == QLatin1String("Defaults/MqttPassword"))
+        return defaults.MqttPassword();
+    if (key == QLatin1String("Map/TileHost"))
+        return map.tileHost;
+    if (key == QLatin1String("Map/UserAgent"))
+        return map.userAgent;
+    return QStringLiteral("<no such key>");
+}
+
 } // namespace
 
 class TestSystemDefaults : public QObject
@@ -30,6 +50,8 @@ private slots:
     void missingFileGivesShippedValues();
     void overrides_data();
     void overrides();
+    void valuesCheckedPerKey_data();
+    void valuesCheckedPerKey();
     void passwordNeverLogged();
     void instanceReadsFileNextToExecutable();
 
@@ -156,6 +178,80 @@ void TestSystemDefaults::overrides()
     QCOMPARE(d.NtpServerBytes(), ntp);
     QCOMPARE(d.BrokerHostBytes(), broker);
     QCOMPARE(d.MqttPasswordBytes(), password);
+}
+
+// Every key of the file goes by the same rule: an empty value or one that is
+// not UTF-8 is ignored with a warning that names the key, and the shipped
+// value stays; a sound value is taken without a word.
+void TestSystemDefaults::valuesCheckedPerKey_data()
+{
+    QTest::addColumn<QString>("key");       // group/key
+    QTest::addColumn<QByteArray>("value");  // as it lies in the file
+    QTest::addColumn<QString>("taken");     // null: the shipped value stays
+
+    struct TKey
+    {
+        const char* key;
+        QByteArray valid;
+    };
+    const TKey keys[] = {
+        {"Defaults/NtpServer", "ntp.example.org"},
+        {"Defaults/BrokerHost", "mqtt.example.org"},
+        {"Defaults/MqttPassword", "s3cret"},
+        {"Map/TileHost", "https://tiles.example.org/osm/"},
+        {"Map/UserAgent", "PlantConfigurator/3.1 (ops@example.org)"},
+    };
+    for (const TKey& k : keys) {
+        const QByteArray name = k.key;
+        const QByteArray& valid = k.valid;
+        QTest::newRow(name + ": valid") << QString(k.key) << valid << QString::fromUtf8(valid);
+        QTest::newRow(name + ": empty") << QString(k.key) << QByteArray() << QString();
+        QTest::newRow(name + ": empty, quoted") << QString(k.key) << QByteArray("\"\"") << QString();
+        QTest::newRow(name + ": stray byte")
+            << QString(k.key) << valid.left(valid.size() - 1) + "\xff" + valid.right(1) << QString();
+        // QSettings drops such a sequence without a trace, leaving a value
+        // cut short that looks sound.
+        QTest::newRow(name + ": ends in an incomplete sequence")
+            << QString(k.key) << valid + "\xd0" << QString();
+        QTest::newRow(name + ": only an incomplete sequence") << QString(k.key) << QByteArray("\xe2\x82") << QString();
+        QTest::newRow(name + ": quoted, ends in an incomplete sequence")
+            << QString(k.key) << "\"" + valid + "\xd0\"" << QString();
+    }
+    // What the map can use at all.
+    QTest::newRow("Map/TileHost: not http") << QStringLiteral("Map/TileHost") << QByteArray("ftp://tiles.example.org/")
+                                            << QString();
+    QTest::newRow("Map/TileHost: no host") << QStringLiteral("Map/TileHost") << QByteArray("https:///14/") << QString();
+    QTest::newRow("Map/UserAgent: not ASCII")
+        << QStringLiteral("Map/UserAgent") << QStringLiteral("Агент/1.0").toUtf8() << QString();
+    QTest::newRow("Map/UserAgent: blank") << QStringLiteral("Map/UserAgent") << QByteArray("\"   \"") << QString();
+}
+
+void TestSystemDefaults::valuesCheckedPerKey()
+{
+    QFETCH(QString, key);
+    QFETCH(QByteArray, value);
+    QFETCH(QString, taken);
+    const QString group = key.section(QLatin1Char('/'), 0, 0);
+    const QString name = key.section(QLatin1Char('/'), 1);
+    // The key stands between two other lines of its group.
+    const QString path = WriteIni("[" + group.toUtf8() + "]\nBefore=1\n" + name.toUtf8() + "=" + value
+                                  + "\nAfter=2\n");
+    QVERIFY(!path.isEmpty());
+
+    capturedMessages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(CaptureMessage);
+    const QString inUse = ValueInUse(key, path);
+    qInstallMessageHandler(previous);
+
+    const QString expected = taken.isNull() ? ValueInUse(key, QString()) : taken;
+    QCOMPARE(inUse, expected);
+    if (taken.isNull()) {
+        QVERIFY2(!capturedMessages.isEmpty(), "a value ignored is reported");
+        for (const QString& message : std::as_const(capturedMessages))
+            QVERIFY2(message.contains(name), qPrintable(message));
+    } else {
+        QVERIFY2(capturedMessages.isEmpty(), qPrintable(capturedMessages.join(QLatin1Char('\n'))));
+    }
 }
 
 void TestSystemDefaults::passwordNeverLogged()

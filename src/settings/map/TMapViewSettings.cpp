@@ -1,58 +1,69 @@
 #include "settings/map/TMapViewSettings.h"
 
+#include "settings/TDefaultsFile.h"
 #include "settings/TSystemDefaults.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QSettings>
 #include <QUrl>
+
+#include <optional>
 
 const char* const TMapViewSettings::ShippedTileHost = "https://tile.openstreetmap.org/";
 
 namespace {
 
-struct TValues
+struct TInUse
 {
     bool loaded = false;
-    QString tileHost;
-    QString userAgent;
+    TMapViewSettings::TValues values;
 };
 
 QMutex mutex;
 
-TValues& Values()
+TInUse& InUse()
 {
-    static TValues values;
-    return values;
+    static TInUse inUse;
+    return inUse;
 }
 
 // The shipped values, overridden by the defaults file once the application
 // object exists (its folder is known only then).
-void LoadOnce(TValues& values)
+void LoadOnce(TInUse& inUse)
 {
-    if (values.loaded)
+    if (inUse.loaded)
         return;
-    values.tileHost = QString::fromLatin1(TMapViewSettings::ShippedTileHost);
-    values.userAgent = TMapViewSettings::ShippedUserAgent();
-    if (QCoreApplication::instance() == nullptr)
+    if (QCoreApplication::instance() == nullptr) {
+        inUse.values = TMapViewSettings::Load(QString());
         return;
-    values.loaded = true;
-
-    const QString path = TSystemDefaults::FilePath();
-    if (path.isEmpty() || !QFileInfo(path).isFile())
-        return;
-    QSettings ini(path, QSettings::IniFormat);
-    const QVariant host = ini.value(QStringLiteral("Map/TileHost"));
-    if (host.typeId() == QMetaType::QString && TMapViewSettings::IsUsableTileHost(host.toString()))
-        values.tileHost = host.toString();
-    const QVariant agent = ini.value(QStringLiteral("Map/UserAgent"));
-    if (agent.typeId() == QMetaType::QString && TMapViewSettings::IsUsableUserAgent(agent.toString()))
-        values.userAgent = agent.toString().trimmed();
+    }
+    inUse.loaded = true;
+    inUse.values = TMapViewSettings::Load(TSystemDefaults::FilePath());
 }
 
 } // namespace
+
+TMapViewSettings::TValues TMapViewSettings::Load(const QString& iniPath)
+{
+    TValues values;
+    values.tileHost = QString::fromLatin1(ShippedTileHost);
+    values.userAgent = ShippedUserAgent();
+    const TDefaultsFile file(iniPath);
+    if (const std::optional<QString> host = file.Text("Map", "TileHost")) {
+        if (IsUsableTileHost(*host))
+            values.tileHost = *host;
+        else
+            TDefaultsFile::Ignore("TileHost", "is not an http or https address with a host name");
+    }
+    if (const std::optional<QString> agent = file.Text("Map", "UserAgent")) {
+        if (IsUsableUserAgent(*agent))
+            values.userAgent = agent->trimmed();
+        else
+            TDefaultsFile::Ignore("UserAgent", "is blank or not printable ASCII");
+    }
+    return values;
+}
 
 TMapViewSettings::TMapViewSettings(QObject* parent) : QObject(parent)
 {
@@ -67,35 +78,35 @@ QString TMapViewSettings::ShippedUserAgent()
 QString TMapViewSettings::TileHost()
 {
     QMutexLocker lock(&mutex);
-    TValues& values = Values();
-    LoadOnce(values);
-    return values.tileHost;
+    TInUse& inUse = InUse();
+    LoadOnce(inUse);
+    return inUse.values.tileHost;
 }
 
 QString TMapViewSettings::UserAgent()
 {
     QMutexLocker lock(&mutex);
-    TValues& values = Values();
-    LoadOnce(values);
-    return values.userAgent;
+    TInUse& inUse = InUse();
+    LoadOnce(inUse);
+    return inUse.values.userAgent;
 }
 
 void TMapViewSettings::SetTileHost(const QString& host)
 {
     QMutexLocker lock(&mutex);
-    TValues& values = Values();
-    LoadOnce(values);
-    values.loaded = true;
-    values.tileHost = host;
+    TInUse& inUse = InUse();
+    LoadOnce(inUse);
+    inUse.loaded = true;
+    inUse.values.tileHost = host;
 }
 
 void TMapViewSettings::SetUserAgent(const QString& agent)
 {
     QMutexLocker lock(&mutex);
-    TValues& values = Values();
-    LoadOnce(values);
-    values.loaded = true;
-    values.userAgent = agent;
+    TInUse& inUse = InUse();
+    LoadOnce(inUse);
+    inUse.loaded = true;
+    inUse.values.userAgent = agent;
 }
 
 bool TMapViewSettings::IsUsableTileHost(const QString& host)

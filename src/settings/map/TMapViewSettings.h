@@ -11,10 +11,11 @@
 //   TileHost=https://tile.openstreetmap.org/
 //   UserAgent=...
 //
-// A tile host that is not an http or https address with a host name is
-// ignored in favour of the shipped one, and so is a user agent that is not
-// printable ASCII. An empty tile host, set from code,
-// fetches no tiles at all.
+// A value is checked as every value of that file is (empty or not UTF-8:
+// ignored with a warning); a tile host that is not an http or https address
+// with a host name, or a user agent that is not printable ASCII, is ignored
+// the same way. The shipped value then stays. An empty tile host, set from
+// code, fetches no tiles at all.
 //
 // The map's QML reads the values through the "MapSettings" singleton.
 class TMapViewSettings : public QObject
@@ -29,6 +30,15 @@ public:
     explicit TMapViewSettings(QObject* parent = nullptr);
 
     static QString ShippedUserAgent();
+
+    struct TValues
+    {
+        QString tileHost;
+        QString userAgent;
+    };
+    // The shipped values overridden by the [Map] section of the file at
+    // `iniPath`, if it exists.
+    static TValues Load(const QString& iniPath);
 
     // The values in use.
     static QString TileHost();
