@@ -407,6 +407,9 @@ uint32_t ModbusClientBase::WriteRequest(QIODevice* device)
     QByteArray frame;
     BuildFrame(frame, ChunkFirstRegister(), ChunkCount());
     const qint64 written = device->write(frame);
+    // Part of a frame may reach the instrument as well as all of it.
+    if (written > 0)
+        current->frameWritten = true;
     result = written == frame.size() ? 0 : 25;
     return result;
 }

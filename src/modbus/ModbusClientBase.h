@@ -60,6 +60,11 @@ public:
         uint32_t chunk;
         QObject* extReceiver;
         const char* extSlot;
+        // Whether any frame of the last run of this request was handed to
+        // the port or socket, so that the instrument may have acted on it
+        // though no answer came. Written by the worker; the owner reads it
+        // after the Callback, like the buffer.
+        bool frameWritten = false;
     };
 
     ModbusClientBase(uint16_t addressAndMode, QObject* parent);

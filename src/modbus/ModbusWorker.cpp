@@ -42,6 +42,7 @@ void ModbusWorker::processQueue()
 void ModbusWorker::ProcessRequest(ModbusClientBase::TRequest* request)
 {
     client->current = request;
+    request->frameWritten = false;
     request->offset = 0;
     request->chunk = request->size > 0 ? FirstChunk(*request) : 0;
     request->rxData.clear();

@@ -348,11 +348,13 @@ void TSettingsWidgetBase::OnModbusQueryFinished(uint32_t error_code, ModbusClien
     if (request->function == WriteMultiple) {
         if (error_code != 0) {
             ShowFailure(tr("Ошибка связи"));
-            // The exchanges before the failing one were written: the
-            // instrument may hold a block cut in two, with a trailer that
-            // matches neither half. The working block stays as it was, so
+            // The exchanges before the failing one were written, and a frame
+            // of the failing one may have been taken though no answer came:
+            // the instrument may hold a block cut in two, with a trailer that
+            // matches neither half. A save of which no frame went out has
+            // changed nothing there. The working block stays as it was, so
             // that saving again sends all of it.
-            if (request->bytesPerRequest < uint32_t(settingsSize)) {
+            if (request->bytesPerRequest < uint32_t(settingsSize) && request->frameWritten) {
                 instrumentBlockBroken = true;
                 ShowBrokenSave();
                 if (transferPending)

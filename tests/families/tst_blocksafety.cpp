@@ -1,9 +1,12 @@
 // What reaches the instrument's settings block, for every family view
 // opened as the connection window opens it: a block that no read filled is
 // never written, a save that broke off half-way says so and can be
-// repeated whole, and a read, whatever the block holds, is no change.
+// repeated whole, unless not one frame of it left the computer, and a
+// read, whatever the block holds, is no change.
 
 #include <QtTest/QtTest>
+
+#include <QtCore/QFileInfo>
 
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QAbstractSpinBox>
@@ -29,12 +32,14 @@
 #include "support/InstrumentSimulator.h"
 #include "support/MemoryImage.h"
 #include "support/MessageBoxAnswerer.h"
+#include "support/RefusingTcpPort.h"
 #include "widgets/TButton.h"
 #include "widgets/TLabel.h"
 
 namespace {
 
 using familyrig::FindButton;
+using familyrig::TLink;
 
 constexpr int kBlockRegister = 2000;
 constexpr int kBytesPerExchange = 224;
@@ -51,6 +56,23 @@ enum class TFault { Exception, Silence, BadTrailer };
 enum class TFill { Random, AllFF };
 enum class TAction { Save, EditAndClose };
 enum class TRetry { Save, CloseYes };
+// How a save fails: the link is gone before it starts (the adapter
+// unplugged, the instrument unreachable), the instrument takes the first
+// exchange and never answers, or refuses the third.
+enum class TSaveFault { LinkGone, FirstSilent, ThirdRefused };
+
+// The families whose saves are tried: three of several exchanges, and one
+// whose block goes in one exchange, written whole or not at all.
+struct TFamily
+{
+    const char* name;
+    uint16_t type;
+    int size;
+};
+const TFamily kSavedFamilies[] = {{"lte logger", kLteLogger, 832},
+                                  {"bluetooth gateway", kBtGateway, 1108},
+                                  {"rs-485 gateway", kRsGateway, 2200},
+                                  {"transmitter", kTransmitter, 24}};
 
 const QString kSaveQuestion = QStringLiteral("Сохранить настройки?");
 const QString kSaved = QStringLiteral("Настройки сохранены");
@@ -97,6 +119,8 @@ struct TRig
     TDevInfo info{};
     std::unique_ptr<TWorkWindow> window;
     QTabWidget* view = nullptr;
+    TLink link = TLink::Tcp;
+    TRefusingTcpPort refusing;
 
     ~TRig()
     {
@@ -104,24 +128,39 @@ struct TRig
         client.reset();
     }
 
-    bool Start(uint16_t type, const QByteArray& block)
+    bool Start(uint16_t type, const QByteArray& block, TLink on = TLink::Tcp)
     {
         info.DeviceType = type;
         info.FirmwareVersion = 0x1023;
         info.SerialLow = 5;
         sim.SetHoldingImage(kBlockRegister, block);
+        link = on;
         if (!StartLinkOnly())
             return false;
         // A silent instrument then costs three short waits.
-        static_cast<ModbusClientTcpip*>(client.get())->settings.timeoutMs = 500;
+        if (link == TLink::Tcp)
+            static_cast<ModbusClientTcpip*>(client.get())->settings.timeoutMs = 500;
         return true;
     }
 
     bool StartLinkOnly()
     {
         InitResources();
-        client = familyrig::StartClient(sim, familyrig::TLink::Tcp);
+        client = familyrig::StartClient(sim, link);
         return client != nullptr;
+    }
+
+    // From now on no exchange gets a frame out: the serial port is gone, or
+    // the instrument's address refuses every connection.
+    bool CutLink()
+    {
+        if (link == TLink::Rtu) {
+            const QString port = sim.RtuPortName();
+            sim.Stop();
+            return !QFileInfo::exists(port);
+        }
+        static_cast<ModbusClientTcpip*>(client.get())->settings.port = refusing.Port();
+        return refusing.Port() != 0;
     }
 
     bool Open()
@@ -243,6 +282,8 @@ Q_DECLARE_METATYPE(TFault)
 Q_DECLARE_METATYPE(TAction)
 Q_DECLARE_METATYPE(TRetry)
 Q_DECLARE_METATYPE(TFill)
+Q_DECLARE_METATYPE(TSaveFault)
+Q_DECLARE_METATYPE(TLink)
 
 class TstBlockSafety : public QObject
 {
@@ -262,6 +303,8 @@ private slots:
 
     void cleanReadIsNoChange_data();
     void cleanReadIsNoChange();
+    void saveThatSentNothingIsNoBrokenBlock_data();
+    void saveThatSentNothingIsNoBrokenBlock();
 };
 
 void TstBlockSafety::init()
@@ -421,17 +464,7 @@ void TstBlockSafety::brokenSaveSaysSoAndIsRepeatedWhole_data()
     QTest::addColumn<bool>("silence");
     QTest::addColumn<TRetry>("retry");
 
-    const struct
-    {
-        const char* name;
-        uint16_t type;
-        int size;
-    } families[] = {{"lte logger", kLteLogger, 832},
-                    {"bluetooth gateway", kBtGateway, 1108},
-                    {"rs-485 gateway", kRsGateway, 2200},
-                    // One exchange: the block is written whole or not at all.
-                    {"transmitter", kTransmitter, 24}};
-    for (const auto& family : families) {
+    for (const TFamily& family : kSavedFamilies) {
         for (bool silence : {false, true}) {
             for (TRetry retry : {TRetry::Save, TRetry::CloseYes}) {
                 QTest::addRow("%s, %s, %s", family.name, silence ? "silence" : "exception",
@@ -617,6 +650,113 @@ void TstBlockSafety::cleanReadIsNoChange()
     QCOMPARE(boxes, QStringList());
     QCOMPARE(familyrig::CountFrames(rig.sim.Log(), 16), 0);
     QCOMPARE(rig.OnInstrument(size).toHex(' '), held.toHex(' '));
+}
+
+void TstBlockSafety::saveThatSentNothingIsNoBrokenBlock_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<TLink>("link");
+    QTest::addColumn<TSaveFault>("fault");
+    QTest::addColumn<bool>("edited");
+
+    const struct
+    {
+        const char* name;
+        TSaveFault fault;
+        bool edited;
+    } cases[] = {{"link gone", TSaveFault::LinkGone, false},
+                 {"edited, link gone", TSaveFault::LinkGone, true},
+                 {"first exchange unanswered", TSaveFault::FirstSilent, false},
+                 {"third exchange refused", TSaveFault::ThirdRefused, false}};
+    for (const TFamily& family : kSavedFamilies) {
+        for (TLink link : {TLink::Tcp, TLink::Rtu}) {
+            for (const auto& c : cases) {
+                if (family.size <= kBytesPerExchange && c.fault != TSaveFault::LinkGone)
+                    continue;
+                QTest::addRow("%s, %s, %s", family.name, familyrig::LinkName(link), c.name)
+                    << int(family.type) << family.size << link << c.fault << c.edited;
+            }
+        }
+    }
+}
+
+// A save none of whose frames left the computer changed nothing in the
+// instrument: it is an ordinary link error, and closing asks only what the
+// edits ask. Once a frame went, even one never answered, the instrument may
+// hold part of the block, and the engineer is told so.
+void TstBlockSafety::saveThatSentNothingIsNoBrokenBlock()
+{
+    QFETCH(int, type);
+    QFETCH(int, size);
+    QFETCH(TLink, link);
+    QFETCH(TSaveFault, fault);
+    QFETCH(bool, edited);
+
+    const bool mayHaveReached = fault != TSaveFault::LinkGone && size > kBytesPerExchange;
+    // A block every family shows as read, with nothing to correct.
+    const QByteArray held = WithCrc32Trailer(QByteArray(size - 4, '\0'));
+    TRig rig;
+    QVERIFY(rig.Start(uint16_t(type), held, link));
+    QVERIFY(rig.Open());
+    QSignalSpy closed(rig.window.get(), &TWorkWindow::windowClosed);
+    QVERIFY(rig.WaitForTransfers());
+    TSettingsWidgetBase* page = rig.Pages().first();
+    rig.view->setCurrentWidget(page);
+
+    TMessageBoxAnswerer answerer(QMessageBox::Ok);
+    if (edited)
+        QVERIFY(ResetAsUser(page, answerer));
+    QCOMPARE(rig.Modified(), edited);
+    rig.sim.ClearLog();
+    switch (fault) {
+    case TSaveFault::LinkGone:
+        QVERIFY(rig.CutLink());
+        break;
+    case TSaveFault::FirstSilent:
+        rig.sim.SetSilent(16, kBlockRegister);
+        break;
+    case TSaveFault::ThirdRefused:
+        rig.sim.SetException(16, kBlockRegister + kBytesPerExchange, 4);
+        break;
+    }
+
+    QSignalSpy ended(page, &TSettingsWidgetBase::MakeSettingsEnable);
+    QTest::mouseClick(FindButton(page, QStringLiteral("Сохранить")), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 30000);
+    QVERIFY(rig.WaitForTransfers());
+
+    QVERIFY(page->findChild<TLabel*>()->text().contains(QStringLiteral("Ошибка связи")));
+    QCOMPARE(CountBoxes(answerer, kSaved), 0);
+    QCOMPARE(CountBoxes(answerer, kBrokenSave), mayHaveReached ? 1 : 0);
+    switch (fault) {
+    case TSaveFault::LinkGone:
+        QCOMPARE(familyrig::CountFrames(rig.sim.Log(), 16, -1), 0);
+        QCOMPARE(rig.OnInstrument(size).toHex(' '), held.toHex(' '));
+        break;
+    case TSaveFault::FirstSilent:
+        QCOMPARE(familyrig::CountFrames(rig.sim.Log(), 16, -1), 3);
+        break;
+    case TSaveFault::ThirdRefused:
+        QCOMPARE(familyrig::CountFrames(rig.sim.Log(), 16, -1), 2 + 3);
+        break;
+    }
+    // The edits stay, whatever became of the save.
+    QCOMPARE(rig.Modified(), edited);
+
+    answerer.Answer(QMessageBox::No);
+    rig.window->close();
+    QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, 15000);
+    const TMessageBoxAnswerer::TSeenBox* question = LastBox(answerer, kSaveQuestion);
+    if (mayHaveReached) {
+        QVERIFY(question);
+        QVERIFY2(question->informativeText.startsWith(kBrokenLine), qPrintable(question->informativeText));
+    } else if (edited) {
+        QVERIFY(question);
+        QCOMPARE(question->informativeText, QStringLiteral("Настройки были изменены"));
+    } else {
+        QVERIFY2(!question, qPrintable(question ? question->informativeText : QString()));
+    }
 }
 
 QTEST_MAIN(TstBlockSafety)

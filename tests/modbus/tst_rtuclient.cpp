@@ -2,6 +2,7 @@
 // slave 247 and against a scripted far end for malformed answers.
 
 #include "support/CallbackRecorder.h"
+#include "support/FrameWrittenChecks.h"
 #include "support/InstrumentSimulator.h"
 #include "support/MemoryImage.h"
 #include "support/ResultTexts.h"
@@ -83,6 +84,8 @@ private slots:
     void exchangeEndsByItsDeadline_data();
     void exchangeEndsByItsDeadline();
     void missingPort();
+    void frameWrittenTellsWhetherAFrameWentOut();
+    void frameWrittenOnAnEarlierAttemptCounts();
     void silentInstrumentTimesOut();
     void retriesPerChunk();
     void requestKeepsTargetCapturedWhenQueued();
@@ -524,6 +527,28 @@ void TestRtuClient::missingPort()
     QCOMPARE(ModbusClientBase::ErrorText(24), ExpectedResultText(24));
     QCOMPARE(buffer, QByteArray(12, '\x77'));
     QVERIFY2(elapsed.elapsed() < 4000, "a port that does not open is not waited for");
+}
+
+// Whether a frame of the request went out: not while the port does not
+// open, yes once the instrument took one, answered or not.
+void TestRtuClient::frameWrittenTellsWhetherAFrameWentOut()
+{
+    auto client = MakeClient(sim.RtuPortName(), 300);
+    framewritten::CheckEachRunTellsOfItself(
+        client.get(), sim, 24u,
+        [&] { client->settings.portName = QDir::tempPath() + QStringLiteral("/no-such-port"); },
+        [&] { client->settings.portName = sim.RtuPortName(); }, kWait);
+}
+
+// The instrument takes the first attempt's frame and its adapter is pulled
+// before it answers: the later attempts find no port, but the frame went.
+void TestRtuClient::frameWrittenOnAnEarlierAttemptCounts()
+{
+    TInstrumentSimulator gone;
+    QVERIFY(gone.StartRtu());
+    // Far longer than removing the port takes.
+    auto client = MakeClient(gone.RtuPortName(), 10000);
+    framewritten::CheckEarlierAttemptCounts(client.get(), gone, 24u, 3 * kWait);
 }
 
 void TestRtuClient::silentInstrumentTimesOut()

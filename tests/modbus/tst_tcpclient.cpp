@@ -2,8 +2,10 @@
 // scripted peer for the answers libmodbus would never send.
 
 #include "support/CallbackRecorder.h"
+#include "support/FrameWrittenChecks.h"
 #include "support/InstrumentSimulator.h"
 #include "support/MemoryImage.h"
+#include "support/RefusingTcpPort.h"
 #include "support/ResultTexts.h"
 #include "support/RunRequest.h"
 #include "support/ScriptedPeer.h"
@@ -83,6 +85,8 @@ private slots:
     void requestWithoutTransferFails_data();
     void requestWithoutTransferFails();
     void refusedConnection();
+    void frameWrittenTellsWhetherAFrameWentOut();
+    void frameWrittenOnAnEarlierAttemptCounts();
     void silentInstrumentTimesOut();
     void retriesPerChunk_data();
     void retriesPerChunk();
@@ -430,6 +434,29 @@ void TestTcpClient::refusedConnection()
     QCOMPARE(RunRequest(client.get(), &request, kWait), 20u);
     QCOMPARE(ModbusClientBase::ErrorText(20), ExpectedResultText(20));
     QCOMPARE(buffer, QByteArray(12, '\x33'));
+}
+
+// Whether a frame of the request went out: not while no connection could be
+// made, yes once the instrument took one, answered or not.
+void TestTcpClient::frameWrittenTellsWhetherAFrameWentOut()
+{
+    TRefusingTcpPort refusing;
+    QVERIFY(refusing.Port() != 0);
+    auto client = MakeClient(sim.TcpPort(), 300);
+    framewritten::CheckEachRunTellsOfItself(
+        client.get(), sim, 20u, [&] { client->settings.port = refusing.Port(); },
+        [&] { client->settings.port = sim.TcpPort(); }, kWait);
+}
+
+// The instrument takes the first attempt's frame and is gone before it
+// answers: the later attempts reach nobody, but the frame went.
+void TestTcpClient::frameWrittenOnAnEarlierAttemptCounts()
+{
+    TInstrumentSimulator gone;
+    QVERIFY(gone.StartTcp());
+    // Far longer than stopping the instrument takes.
+    auto client = MakeClient(gone.TcpPort(), 10000);
+    framewritten::CheckEarlierAttemptCounts(client.get(), gone, 20u, 3 * kWait);
 }
 
 // An instrument that takes the request and never answers: the exchange ends

@@ -220,9 +220,11 @@ void TestWorker::requestsThatCannotTransfer()
     QByteArray buffer = untouched;
     TRequest request(buffer.data(), size, uint8_t(function), 0, 0, 3);
     request.bytesPerRequest = uint32_t(bytesPerRequest);
+    request.frameWritten = true;   // as an earlier run that did write leaves it
     client.AddRequest(&request);
     QTRY_COMPARE_WITH_TIMEOUT(recorder.calls.size(), 1, 10000);
     QCOMPARE(recorder.calls[0].code, uint32_t(25));
+    QVERIFY(!request.frameWritten);
     QCOMPARE(ModbusClientBase::ErrorText(recorder.calls[0].code), QStringLiteral("Ошибка записи данных в порт"));
     QVERIFY(client.Exchanges().isEmpty());
     QCOMPARE(buffer, untouched);
