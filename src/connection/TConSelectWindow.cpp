@@ -133,22 +133,86 @@ void TConSelectWindow::ConOpenButSetEnabled(bool enabled, int index)
 void TConSelectWindow::ConOpenButClick()
 {
     // A second trigger (a queued click, Enter in a page) while an
-    // identification runs must not queue the same request again.
-    if (connecting)
+    // identification runs, or while the old window is still going, must
+    // not start another one.
+    if (IsConnecting())
         return;
     TConWidget* page = CurrentPage();
     if (!page || !page->CanOpen())
         return;
+    const QString choice = page->Choice();
     // A work window still open goes the way its own close takes it (an open
     // editor stored, unsaved settings asked about) before another
     // connection can replace it; while it stays, nothing is connected.
-    if (session && session->Window() && session->Window()->isVisible() && !session->Window()->close())
+    TWorkWindow* old = session ? session->Window() : nullptr;
+    if (old && old->isVisible() && !old->close()) {
+        if (old->IsClosePutOff())
+            WaitForClose(old, page, choice);
         return;
+    }
+    Connect(page, choice);
+}
+
+void TConSelectWindow::Connect(TConWidget* page, const QString& choice)
+{
     connectPage = page;
-    client = page->GetClient();
+    connectChoice = choice;
+    client = page->ClientFor(choice);
     connect(client, &ModbusClientBase::Callback, this, &TConSelectWindow::OnConnectFinished,
             Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
     StartRequest(identRequest.get());
+}
+
+void TConSelectWindow::WaitForClose(TWorkWindow* old, TConWidget* page, const QString& choice)
+{
+    waitingForClose = true;
+    waitingWindow = old;
+    waitingPage = page;
+    waitingChoice = choice;
+    // Nothing here changes meanwhile: the click has chosen. The old window
+    // restores any override cursor on its way out, so none is set yet.
+    setEnabled(false);
+    connect(old, &TWorkWindow::windowClosed, this, &TConSelectWindow::OnWaitedWindowClosed, Qt::QueuedConnection);
+    connect(old, &TWorkWindow::closeAbandoned, this, &TConSelectWindow::OnWaitedWindowStays, Qt::QueuedConnection);
+}
+
+void TConSelectWindow::StopWaiting()
+{
+    if (waitingWindow) {
+        disconnect(waitingWindow, &TWorkWindow::windowClosed, this, &TConSelectWindow::OnWaitedWindowClosed);
+        disconnect(waitingWindow, &TWorkWindow::closeAbandoned, this, &TConSelectWindow::OnWaitedWindowStays);
+    }
+    waitingForClose = false;
+    waitingWindow = nullptr;
+    waitingPage = nullptr;
+    waitingChoice.clear();
+}
+
+void TConSelectWindow::OnWaitedWindowClosed()
+{
+    TWorkWindow* old = waitingWindow;
+    if (!old || sender() != old)
+        return;
+    TConWidget* page = waitingPage;
+    const QString choice = waitingChoice;
+    StopWaiting();
+    // Only the close this click asked for connects; a window that is back
+    // on screen by now has not gone.
+    if (old->isVisible()) {
+        setEnabled(true);
+        return;
+    }
+    Connect(page, choice);
+}
+
+void TConSelectWindow::OnWaitedWindowStays()
+{
+    if (!waitingWindow || sender() != waitingWindow)
+        return;
+    // The save failed or the close was refused: the click ends here, and a
+    // later close of that window by hand connects nothing.
+    StopWaiting();
+    setEnabled(true);
 }
 
 void TConSelectWindow::StartRequest(ModbusClientBase::TRequest* request)
@@ -204,7 +268,7 @@ void TConSelectWindow::OnConnectFinished(uint32_t error_code, ModbusClientBase::
     }
 
     if (page)
-        page->OnConnected();
+        page->OnConnectedTo(connectChoice);
 
     if (session)
         Retire(std::move(session));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtCore/QPointer>
 #include <QtWidgets/QMainWindow>
 
 #include <memory>
@@ -39,8 +40,9 @@ public:
     TFamilyViewFactory::TView CreateMainWidget(ModbusClientBase* client, TWorkWindow* workWindow,
                                                const TDevInfo* info);
 
-    // True from "Подключить" until the identification has ended.
-    bool IsConnecting() const { return connecting; }
+    // True from "Подключить" until the identification has ended, including
+    // the wait for the old work window to go.
+    bool IsConnecting() const { return connecting || waitingForClose; }
 
 public slots:
     void ConOpenButClick();
@@ -53,9 +55,16 @@ protected:
 private slots:
     void OnTabChanged(int index);
     void OnRetiredRequestDone(uint32_t error_code, ModbusClientBase::TRequest* prequest);
+    void OnWaitedWindowClosed();
+    void OnWaitedWindowStays();
 
 private:
     TConWidget* CurrentPage() const;
+    void Connect(TConWidget* page, const QString& choice);
+    // The click's connection is made once `old` has closed, which it does
+    // when the save it started on this close has succeeded.
+    void WaitForClose(TWorkWindow* old, TConWidget* page, const QString& choice);
+    void StopWaiting();
     void StartRequest(ModbusClientBase::TRequest* request);
     void EndConnecting();
     void ShowConnectError(const QString& informativeText);
@@ -76,6 +85,13 @@ private:
     std::unique_ptr<ModbusClientBase::TRequest> legacyRequest;
     ModbusClientBase* client = nullptr;
     TConWidget* connectPage = nullptr;
+    // What was chosen in that page when "Подключить" was clicked.
+    QString connectChoice;
+    // The old work window a click waits for, with that click's page and choice.
+    bool waitingForClose = false;
+    QPointer<TWorkWindow> waitingWindow;
+    TConWidget* waitingPage = nullptr;
+    QString waitingChoice;
     TTab* tab = nullptr;
     TButton* connectButton = nullptr;
     bool connecting = false;

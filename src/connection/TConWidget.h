@@ -13,14 +13,25 @@ class TConWidget : public QWidget
 public:
     explicit TConWidget(QWidget* parent);
 
+    // The page's inputs as they stand, in one text. A connection asked for
+    // now may be made a little later (once the old work window has gone);
+    // it is made with what was chosen at the click, whatever the page shows
+    // by then (a port rescan may have changed the selection).
+    virtual QString Choice() const = 0;
+    // Copies `choice` into the shared parameters and into the page's own
+    // client, and returns that client.
+    virtual ModbusClientBase* ClientFor(const QString& choice) = 0;
+    // After every successful identification read made with `choice`.
+    virtual void OnConnectedTo(const QString& choice) = 0;
+
 public slots:
     // Copies the page's inputs into the shared parameters and into the
     // page's own client, and returns that client.
-    virtual ModbusClientBase* GetClient() = 0;
+    virtual ModbusClientBase* GetClient();
     // The page currently holds a usable address.
     virtual bool CanOpen() = 0;
     // After every successful identification read made through this page.
-    virtual void OnConnected() = 0;
+    virtual void OnConnected();
 
 signals:
     void CanOpenSetEnabled(bool enabled);

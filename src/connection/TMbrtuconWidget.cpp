@@ -80,13 +80,18 @@ void TMbrtuconWidget::CheckPorts()
     emit CanOpenSetEnabled(n > 0, kPageIndex);
 }
 
-ModbusClientBase* TMbrtuconWidget::GetClient()
+QString TMbrtuconWidget::Choice() const
+{
+    return portCombo->currentText();
+}
+
+ModbusClientBase* TMbrtuconWidget::ClientFor(const QString& choice)
 {
     params->addressAndMode = kAddressAndMode;
     client->SetAddressAndMode(kAddressAndMode);
 
     ModbusClientSerial::TSettings serial;
-    serial.portName = TSerialPortList::PortNameOf(portCombo->currentText());
+    serial.portName = TSerialPortList::PortNameOf(choice);
     serial.baudRate = 115200;
     serial.dataBits = 8;
     serial.parity = 0;
@@ -105,7 +110,7 @@ bool TMbrtuconWidget::CanOpen()
     return !body->isHidden();
 }
 
-void TMbrtuconWidget::OnConnected()
+void TMbrtuconWidget::OnConnectedTo(const QString&)
 {
 }
 

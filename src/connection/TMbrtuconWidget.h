@@ -27,9 +27,10 @@ public:
     TMbrtuconWidget(TConnectionParams* params, QWidget* parent);
     ~TMbrtuconWidget() override;
 
-    ModbusClientBase* GetClient() override;
+    QString Choice() const override;
+    ModbusClientBase* ClientFor(const QString& choice) override;
     bool CanOpen() override;
-    void OnConnected() override;
+    void OnConnectedTo(const QString& choice) override;
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 

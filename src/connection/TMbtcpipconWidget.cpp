@@ -84,12 +84,17 @@ void TMbtcpipconWidget::TextChanged(QString host_port)
     addressCombo->setStyleSheet(ok ? QString() : QStringLiteral("border: 2px solid red;"));
 }
 
-ModbusClientBase* TMbtcpipconWidget::GetClient()
+QString TMbtcpipconWidget::Choice() const
+{
+    return addressCombo->currentText();
+}
+
+ModbusClientBase* TMbtcpipconWidget::ClientFor(const QString& choice)
 {
     params->addressAndMode = kAddressAndMode;
     client->SetAddressAndMode(kAddressAndMode);
 
-    const QStringList parts = addressCombo->currentText().split(QLatin1Char(':'));
+    const QStringList parts = choice.split(QLatin1Char(':'));
     bool ok = false;
     const int port = parts.value(1).toInt(&ok, 10);
 
@@ -108,9 +113,9 @@ bool TMbtcpipconWidget::CanOpen()
     return addressCombo->lineEdit()->hasAcceptableInput();
 }
 
-void TMbtcpipconWidget::OnConnected()
+void TMbtcpipconWidget::OnConnectedTo(const QString& choice)
 {
-    const QStringList parts = addressCombo->currentText().split(QLatin1Char(':'));
+    const QStringList parts = choice.split(QLatin1Char(':'));
     AddToHistory(parts.value(0), parts.value(1));
     SaveHistory();
     RefreshHistoryCombo();

@@ -24,9 +24,10 @@ public:
     TMbtcpipconWidget(TConnectionParams* params, QWidget* parent);
     ~TMbtcpipconWidget() override;
 
-    ModbusClientBase* GetClient() override;
+    QString Choice() const override;
+    ModbusClientBase* ClientFor(const QString& choice) override;
     bool CanOpen() override;
-    void OnConnected() override;
+    void OnConnectedTo(const QString& choice) override;
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -1,5 +1,6 @@
 #include "connection/TWorkWindow.h"
 
+#include "families/TMainWidgetBase.h"
 #include "modbus/ModbusClientBase.h"
 #include "modbus/ModbusClientSerial.h"
 #include "modbus/ModbusClientTcpip.h"
@@ -34,6 +35,9 @@ void TWorkWindow::SetMainWidget(QWidget* view)
     if (!view)
         return;
     mainWidget = view;
+    frameView = qobject_cast<TMainWidgetBase*>(view);
+    if (frameView)
+        connect(frameView, &TMainWidgetBase::CloseAbandoned, this, &TWorkWindow::closeAbandoned);
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -43,6 +47,11 @@ void TWorkWindow::SetMainWidget(QWidget* view)
     setFixedWidth(view->width());
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         resize(width(), int(0.8 * screen->availableGeometry().height()));
+}
+
+bool TWorkWindow::IsClosePutOff() const
+{
+    return frameView && frameView->IsClosePutOff();
 }
 
 void TWorkWindow::closeEvent(QCloseEvent* event)

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QtCore/QPointer>
 #include <QtWidgets/QMainWindow>
 
 class ModbusClientBase;
 class QCloseEvent;
+class TMainWidgetBase;
 
 // The top-level window of one connection: names the instrument and the
 // connection in its title and hosts the family view.
@@ -21,9 +23,16 @@ public:
 
     QWidget* MainWidget() const { return mainWidget; }
 
+    // The view has put a close off until a transfer of its own has ended
+    // (a save it started on closing): the window goes later by itself,
+    // with windowClosed, or stays with closeAbandoned.
+    bool IsClosePutOff() const;
+
 signals:
     // The connection window comes back on this.
     void windowClosed();
+    // A close the view had put off did not come about; the window stays.
+    void closeAbandoned();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -31,4 +40,6 @@ protected:
 private:
     ModbusClientBase* client;
     QWidget* mainWidget = nullptr;
+    // The view again when it is built on the common family frame.
+    QPointer<TMainWidgetBase> frameView;
 };

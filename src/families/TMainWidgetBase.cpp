@@ -200,11 +200,14 @@ void TMainWidgetBase::OnMakeSettingsEnable(TSettingsWidgetBase* page)
         // The page shows why the save failed; the view stays open so the
         // user can save again or close and decline.
         setCurrentWidget(savePage);
+        emit CloseAbandoned();
         return;
     }
     // Close through the top-level window (the work window), which closes
-    // this view on its way.
-    window()->close();
+    // this view on its way. That close may be put off once more (the user
+    // said Yes to a question again) or end here with the view kept.
+    if (!window()->close() && !closeWaitsForTransfer)
+        emit CloseAbandoned();
 }
 
 void TMainWidgetBase::OnSettingsDefault(TSettingsWidgetBase* page)

@@ -33,7 +33,8 @@ class TSettingsWidgetBase;
 // - otherwise the measurement page and the settings pages are closed and
 //   the view accepts the close.
 // A view that puts its close off ignores the close event, which keeps the
-// work window around it open; the view closes that window itself later.
+// work window around it open; the view closes that window itself later, or
+// says with CloseAbandoned that it stays.
 class TMainWidgetBase : public TTab
 {
     Q_OBJECT
@@ -44,9 +45,19 @@ public:
     // them.
     QList<ModbusClientBase::TRequest*> Requests() const;
 
+    // A close has been asked for and waits for a transfer of the view to
+    // end; it then goes on by itself (or is given up, below).
+    bool IsClosePutOff() const { return closeWaitsForTransfer; }
+
 public slots:
     // Asked directly (not queued) by the settings pages before a read.
     void AreModifed(bool& modifed);
+
+signals:
+    // A close that was put off ended with the view still open: its save
+    // failed, or going on with the close was refused. Whoever waited for
+    // the view to go must not wait any longer.
+    void CloseAbandoned();
 
 protected:
     TMainWidgetBase(ModbusClientBase* client, QWidget* parent);

@@ -35,6 +35,7 @@
 #include "support/MessageBoxAnswerer.h"
 #include "support/PlaceholderView.h"
 #include "widgets/TButton.h"
+#include "widgets/TLabel.h"
 #include "widgets/TTab.h"
 
 using TFamily = TFamilyViewFactory::TFamily;
@@ -734,17 +735,38 @@ private slots:
     }
 
     // A work window still open when another connection is asked for goes
-    // the way its own close goes: the value left in an open editor counts,
-    // the question comes, and Yes saves it on the instrument it was typed
-    // for. The connection waits until that window has gone.
+    // the way its own close goes: the value left in an open editor counts
+    // and the question comes. The one click carries the connection through:
+    // once the window has gone (saved on Yes, left unsaved on No) the
+    // identification goes out to the address the page held when clicked. A
+    // save that fails keeps the window with its error, and nothing is
+    // connected, neither then nor when that window is closed later.
+    void replacingOpenWindowClosesItFirst_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("saveException");   // -1: the instrument takes the save
+        QTest::newRow("Yes, saved") << int(QMessageBox::Yes) << -1;
+        QTest::newRow("Yes, save refused") << int(QMessageBox::Yes) << 4;
+        QTest::newRow("No") << int(QMessageBox::No) << -1;
+    }
     void replacingOpenWindowClosesItFirst()
     {
-        expectedBoxes = 2; // the question and "Настройки сохранены"
-        answerer->Answer(QMessageBox::Yes);
+        QFETCH(int, answer);
+        QFETCH(int, saveException);
+        const bool saves = answer == QMessageBox::Yes;
+        const bool connects = saveException < 0;
+        // Where the page points once the click has been made: never connected.
+        TInstrumentSimulator other;
+        QVERIFY(other.StartTcp());
+        other.SetHoldingImage(0, IdentImage(0x0405));
         const QByteArray block =
             WithCrc32Trailer(LeUint32(17) + LeUint32(3) + LeUint32(1) + LeUint32(0) + LeUint32(1));
         tcp->SetHoldingImage(0, IdentImage(0x0C01));
         tcp->SetHoldingImage(2000, block);
+        // Room for the engineer to click again while the save is on the wire.
+        tcp->SetDelay(16, 2000, 1500);
+        if (saveException >= 0)
+            tcp->SetException(16, 2000, saveException);
         OpenWindow();
         ConnectTcp();
         QTRY_VERIFY(VisibleWorkWindow());
@@ -772,23 +794,74 @@ private slots:
 
         // The connection window is back while the work window is still open;
         // its connect button asks for the next connection.
+        answerer->Answer(QMessageBox::StandardButton(answer));
         window->show();
+        const QString clicked = AddressCombo()->currentText();
         window->ConOpenButClick();
-        QTRY_VERIFY_WITH_TIMEOUT(!first || !first->isVisible(), 10000);
-        QCOMPARE(answerer->Count(), 2);
+        QCOMPARE(answerer->Count(), 1);
         QCOMPARE(answerer->Seen().at(0).text, QStringLiteral("Сохранить настройки?"));
-        QCOMPARE(answerer->Seen().at(1).text, QStringLiteral("Настройки сохранены"));
-        QByteArray expected = block;
-        expected.replace(0, 4, LeUint32(42));
-        StoreCrc32Trailer(expected);
-        QCOMPARE(tcp->HoldingImage(2000, 24).toHex(' '), expected.toHex(' '));
-        QCOMPARE(FramesOf(*tcp, 3, 0).size(), 1);
+        if (saves) {
+            // While the save runs: the window stays, more clicks start
+            // nothing more, and a page that moves on changes nothing.
+            QVERIFY(first->isVisible());
+            window->ConOpenButClick();
+            QTest::mouseClick(ConnectButton(), Qt::LeftButton);
+            AddressCombo()->lineEdit()->setText(QStringLiteral("127.0.0.1:%1").arg(other.TcpPort()));
+            window->ConOpenButClick();
+        }
 
-        // Gone: now the next connection is made.
-        QTRY_VERIFY(window->isEnabled());
-        window->ConOpenButClick();
-        QTRY_VERIFY_WITH_TIMEOUT(VisibleWorkWindow() && VisibleWorkWindow() != first.data(), 10000);
+        QByteArray written = block;
+        if (saves && connects) {
+            written.replace(0, 4, LeUint32(42));
+            StoreCrc32Trailer(written);
+        }
+        if (connects) {
+            expectedBoxes = saves ? 2 : 1;   // the question, and "Настройки сохранены" after a save
+            QTRY_VERIFY_WITH_TIMEOUT(VisibleWorkWindow() && VisibleWorkWindow() != first.data(), 20000);
+            QVERIFY(!first || !first->isVisible());
+            QVERIFY(!window->isVisible());
+            QCOMPARE(FramesOf(*tcp, 3, 0).size(), 2);
+            QCOMPARE(AddressCombo()->itemText(0), clicked);
+            if (saves)
+                QCOMPARE(answerer->Seen().at(1).text, QStringLiteral("Настройки сохранены"));
+            QCOMPARE(FramesOf(*tcp, 16).size(), saves ? 1 : 0);
+        } else {
+            expectedBoxes = 2;   // the question, then again on the close by hand
+            // The save has failed: the window stays open with its error, the
+            // connection window is ready again, nothing was connected.
+            QTRY_VERIFY_WITH_TIMEOUT(view->isEnabled() && window->isEnabled(), 20000);
+            QVERIFY(first->isVisible());
+            bool errorShown = false;
+            for (TLabel* label : view->findChildren<TLabel*>())
+                errorShown = errorShown
+                    || (label->isVisible() && label->text().contains(QStringLiteral("Ошибка связи")));
+            QVERIFY(errorShown);
+            QVERIFY(!window->IsConnecting());
+            QCOMPARE(FramesOf(*tcp, 3, 0).size(), 1);
+
+            // Closed by hand much later, without saving: still nothing.
+            answerer->Answer(QMessageBox::No);
+            QVERIFY(first->close());
+            QTRY_VERIFY(window->isVisible());
+            QTest::qWait(300);
+            QVERIFY(!window->IsConnecting());
+            QVERIFY(!VisibleWorkWindow());
+            QCOMPARE(answerer->Count(), 2);
+            QCOMPARE(FramesOf(*tcp, 3, 0).size(), 1);
+
+            // A new click is a new connection, made once.
+            AddressCombo()->lineEdit()->setText(clicked);
+            QTRY_VERIFY(ConnectButton()->isEnabled());
+            QTest::mouseClick(ConnectButton(), Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(VisibleWorkWindow() && VisibleWorkWindow() != first.data(), 20000);
+        }
+        QCOMPARE(tcp->HoldingImage(2000, 24).toHex(' '), written.toHex(' '));
+        QVERIFY(other.Log().isEmpty());
+        // One connection for the one intent, however long one looks.
+        QTest::qWait(300);
         QCOMPARE(FramesOf(*tcp, 3, 0).size(), 2);
+        QTRY_VERIFY_WITH_TIMEOUT(!first, 20000);
+        QCOMPARE(WorkWindowCount(), 1);
     }
 
     // Closing the program right after a work window started its save: the

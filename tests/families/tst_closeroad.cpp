@@ -177,6 +177,7 @@ void TstCloseRoad::failedSaveOnCloseKeepsTheWindow()
     QVERIFY(rig.Start(TLink::Tcp, 0x0C02, true));
     TWorkWindow* window = rig.OpenInWindow();
     QSignalSpy closed(window, &TWorkWindow::windowClosed);
+    QSignalSpy abandoned(window, &TWorkWindow::closeAbandoned);
     QVERIFY(rig.WaitForSettings());
     QVERIFY(SetAddress(rig, 42));
     rig.sim.SetException(16, 2000, 4);
@@ -185,9 +186,13 @@ void TstCloseRoad::failedSaveOnCloseKeepsTheWindow()
     answerer.Answer(QMessageBox::Yes);
     QVERIFY(!window->close());
     // Disabled while the save runs, open and usable once it has failed,
-    // with the failure in front of the user.
+    // with the failure in front of the user; whoever waited for the window
+    // to go is told that it stays.
     QVERIFY(!rig.view->isEnabled());
+    QVERIFY(window->IsClosePutOff());
     QTRY_VERIFY_WITH_TIMEOUT(rig.view->isEnabled(), 8000);
+    QTRY_COMPARE(abandoned.count(), 1);
+    QVERIFY(!window->IsClosePutOff());
     QTRY_VERIFY(rig.view->SettingsWidget()->isEnabled());
     QCOMPARE(rig.CountFrames(16), 3); // the page's three attempts
     QVERIFY(window->isVisible());
@@ -203,6 +208,7 @@ void TstCloseRoad::failedSaveOnCloseKeepsTheWindow()
     answerer.Answer(QMessageBox::No);
     QVERIFY(window->close());
     QCOMPARE(closed.count(), 1);
+    QCOMPARE(abandoned.count(), 1);
     QCOMPARE(CountBoxes(answerer, kSaveQuestion), 2);
     QCOMPARE(rig.sim.HoldingImage(2000, 48).toHex(' '), SampleBlock(true).toHex(' '));
 }
@@ -238,14 +244,18 @@ void TstCloseRoad::closeWaitsForRunningTransfer()
     }
     auto* window = static_cast<TWorkWindow*>(rig.top.get());
     QSignalSpy closed(window, &TWorkWindow::windowClosed);
+    QSignalSpy abandoned(window, &TWorkWindow::closeAbandoned);
 
     // The block is in the worker's hands: no question over it, the window
     // waits and then closes by itself.
     QVERIFY(!window->close());
     QVERIFY(window->isVisible());
     QVERIFY(!rig.view->isEnabled());
+    QVERIFY(window->IsClosePutOff());
     QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, 8000);
     QVERIFY(!window->isVisible());
+    QVERIFY(!window->IsClosePutOff());
+    QCOMPARE(abandoned.count(), 0);
     QCOMPARE(CountBoxes(answerer, kSaveQuestion), 0);
     QCOMPARE(CountBoxes(answerer, QStringLiteral("Настройки сохранены")), save ? 1 : 0);
     QCOMPARE(rig.sim.HoldingImage(2000, 48).toHex(' '), onInstrument.toHex(' '));
