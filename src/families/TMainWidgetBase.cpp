@@ -72,6 +72,7 @@ void TMainWidgetBase::AddSettingsPage(TSettingsWidgetBase* page, ModbusClientBas
             [this, page]() { OnSettingsDefault(page); }, Qt::QueuedConnection);
     // The page reads the answer within its own call.
     connect(page, &TSettingsWidgetBase::AreModifed, this, &TMainWidgetBase::AreModifed, Qt::DirectConnection);
+    page->SetSaveCheck([this, page] { return MaySave(page); });
 }
 
 void TMainWidgetBase::StartFirstRead(TSettingsWidgetBase* page)
@@ -92,6 +93,11 @@ QList<ModbusClientBase::TRequest*> TMainWidgetBase::Requests() const
 TSettingsWidgetBase* TMainWidgetBase::SavingPage() const
 {
     return pages.isEmpty() ? nullptr : pages.first().page;
+}
+
+bool TMainWidgetBase::MaySave(TSettingsWidgetBase*)
+{
+    return true;
 }
 
 void TMainWidgetBase::SetPagesShareBlock(bool share)

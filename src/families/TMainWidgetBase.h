@@ -95,6 +95,11 @@ protected:
     // page unless a family says otherwise.
     virtual TSettingsWidgetBase* SavingPage() const;
 
+    // Asked by `page` before its save goes, whoever started it ("Сохранить"
+    // or the close question): false stops the save with nothing written.
+    // Every save goes unless a family says otherwise.
+    virtual bool MaySave(TSettingsWidgetBase* page);
+
     // Pages and their views point into the blocks and the lists a family
     // keeps as members, which are gone before QWidget deletes its children.
     // Every family destructor calls this first: an editor still open gets

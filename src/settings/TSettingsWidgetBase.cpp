@@ -9,6 +9,7 @@
 #include <QtEndian>
 
 #include <cstring>
+#include <utility>
 
 #include "modbus/Crc.h"
 #include "settings/TSettingsWidgetProto.h"
@@ -227,6 +228,11 @@ QString TSettingsWidgetBase::BrokenSaveText()
     return tr("Сохранение прервано: настройки в приборе могут быть неполными.");
 }
 
+void TSettingsWidgetBase::SetSaveCheck(std::function<bool()> check)
+{
+    saveCheck = std::move(check);
+}
+
 void TSettingsWidgetBase::OnSettingsDefaultClick()
 {
     QMessageBox box(this);
@@ -273,6 +279,10 @@ void TSettingsWidgetBase::OnSaveSettingsClick()
     if (transferPending || !client || !blockFilled)
         return;
     CommitOpenEditors();
+    // The check may ask; a start let in by the question's event loop owns
+    // the page then.
+    if (saveCheck && (!saveCheck() || transferPending))
+        return;
     BeginTransfer();
     StoreCrc();
     if (settingsData && !transferImage->empty())

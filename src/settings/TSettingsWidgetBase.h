@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "modbus/ModbusClientBase.h"
@@ -66,6 +67,10 @@ public:
     // may have stopped half-way.
     static QString BrokenSaveText();
 
+    // Asked before every save, once open editors have stored their values;
+    // false stops the save with nothing written. Without one every save goes.
+    void SetSaveCheck(std::function<bool()> check);
+
 signals:
     void SettingsUpdate(void* psettingsdata, uint32_t settingssize);
     void AreModifed(bool& modifed);
@@ -113,4 +118,5 @@ private:
     bool blockFilled = false;
     bool instrumentBlockBroken = false;
     QList<QPointer<QWidget>> blockControls;
+    std::function<bool()> saveCheck;
 };

@@ -22,12 +22,10 @@
 
 #include <memory>
 
-#include "connection/TFamilyViewFactory.h"
 #include "connection/TWorkWindow.h"
 #include "families/TMainWidgetBase.h"
-#include "modbus/ModbusClientTcpip.h"
-#include "settings/TDevInfo.h"
 #include "settings/TSettingsWidgetBase.h"
+#include "support/FactoryViewRig.h"
 #include "support/FamilyRig.h"
 #include "support/InstrumentSimulator.h"
 #include "support/MemoryImage.h"
@@ -110,110 +108,7 @@ const TMessageBoxAnswerer::TSeenBox* LastBox(const TMessageBoxAnswerer& answerer
     return nullptr;
 }
 
-// A simulated instrument and the view the connection window would open on
-// it, inside its work window.
-struct TRig
-{
-    TInstrumentSimulator sim;
-    std::unique_ptr<ModbusClientBase> client;
-    TDevInfo info{};
-    std::unique_ptr<TWorkWindow> window;
-    QTabWidget* view = nullptr;
-    TLink link = TLink::Tcp;
-    TRefusingTcpPort refusing;
-
-    ~TRig()
-    {
-        window.reset();
-        client.reset();
-    }
-
-    bool Start(uint16_t type, const QByteArray& block, TLink on = TLink::Tcp)
-    {
-        info.DeviceType = type;
-        info.FirmwareVersion = 0x1023;
-        info.SerialLow = 5;
-        sim.SetHoldingImage(kBlockRegister, block);
-        link = on;
-        if (!StartLinkOnly())
-            return false;
-        // A silent instrument then costs three short waits.
-        if (link == TLink::Tcp)
-            static_cast<ModbusClientTcpip*>(client.get())->settings.timeoutMs = 500;
-        return true;
-    }
-
-    bool StartLinkOnly()
-    {
-        InitResources();
-        client = familyrig::StartClient(sim, link);
-        return client != nullptr;
-    }
-
-    // From now on no exchange gets a frame out: the serial port is gone, or
-    // the instrument's address refuses every connection.
-    bool CutLink()
-    {
-        if (link == TLink::Rtu) {
-            const QString port = sim.RtuPortName();
-            sim.Stop();
-            return !QFileInfo::exists(port);
-        }
-        static_cast<ModbusClientTcpip*>(client.get())->settings.port = refusing.Port();
-        return refusing.Port() != 0;
-    }
-
-    bool Open()
-    {
-        window = std::make_unique<TWorkWindow>(client.get(), QStringLiteral("Прибор"), nullptr);
-        const TFamilyViewFactory::TView created = TFamilyViewFactory::Create(client.get(), &info, window.get());
-        view = qobject_cast<QTabWidget*>(created.widget);
-        if (!view || !qobject_cast<TMainWidgetBase*>(view))
-            return false;
-        window->SetMainWidget(view);
-        window->show();
-        return QTest::qWaitForWindowExposed(window.get());
-    }
-
-    QList<TSettingsWidgetBase*> Pages() const
-    {
-        QList<TSettingsWidgetBase*> pages;
-        for (int i = 0; i < view->count(); ++i)
-            if (auto* page = qobject_cast<TSettingsWidgetBase*>(view->widget(i)))
-                pages.append(page);
-        return pages;
-    }
-
-    // No page has a transfer under way and the view has enabled them all.
-    bool WaitForTransfers(int timeoutMs = 15000) const
-    {
-        const bool ended = familyrig::WaitFor(
-            [this] {
-                for (TSettingsWidgetBase* page : Pages())
-                    if (page->IsTransferBusy() || !page->isEnabled())
-                        return false;
-                return true;
-            },
-            timeoutMs);
-        // A page may be enabled before the view has taken its last queued
-        // report of the transfer's end; let it take what is posted.
-        QTest::qWait(20);
-        return ended;
-    }
-
-    bool Modified() const
-    {
-        bool modified = false;
-        static_cast<TMainWidgetBase*>(view)->AreModifed(modified);
-        return modified;
-    }
-
-    // Reads of the settings block begun, one frame each at its first
-    // register.
-    int CountReads() const { return familyrig::CountFrames(sim.Log(), 3, kBlockRegister); }
-
-    QByteArray OnInstrument(int size) const { return sim.HoldingImage(kBlockRegister, size); }
-};
+using TRig = familyrig::TFactoryViewRig;
 
 // An editor open in one of the page's item views, or null.
 QWidget* OpenEditor(QWidget* page)
@@ -258,20 +153,6 @@ bool TryEditAsUser(QTabWidget* view, TSettingsWidgetBase* page)
         return false;
     QTest::keyClicks(editor, QStringLiteral("5"));
     QTest::keyClick(editor, Qt::Key_Return);
-    QTest::qWait(50);
-    return true;
-}
-
-// "Сбросить" on `page`, answered Yes; true once the view has put the
-// factory values in.
-bool ResetAsUser(TSettingsWidgetBase* page, TMessageBoxAnswerer& answerer)
-{
-    QSignalSpy reset(page, &TSettingsWidgetBase::SettingsDefault);
-    answerer.Answer(QMessageBox::Yes);
-    QTest::mouseClick(FindButton(page, QStringLiteral("Сбросить")), Qt::LeftButton);
-    if (!reset.wait(5000) && reset.isEmpty())
-        return false;
-    // The view takes the queued signal at the next turn of the event loop.
     QTest::qWait(50);
     return true;
 }
@@ -425,7 +306,7 @@ void TstBlockSafety::resetAfterFailedReadWritesFactoryBlock()
         QVERIFY(reference.WaitForTransfers());
         TSettingsWidgetBase* page = reference.Pages().first();
         TMessageBoxAnswerer answerer(QMessageBox::Ok);
-        QVERIFY(ResetAsUser(page, answerer));
+        QVERIFY(reference.ResetFrom(page, answerer));
         QVERIFY(reference.Modified());
         QTest::mouseClick(FindButton(page, QStringLiteral("Сохранить")), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(CountBoxes(answerer, kSaved), 1, 15000);
@@ -445,7 +326,7 @@ void TstBlockSafety::resetAfterFailedReadWritesFactoryBlock()
     QVERIFY(!FindButton(page, QStringLiteral("Сохранить"))->isEnabled());
 
     TMessageBoxAnswerer answerer(QMessageBox::Ok);
-    QVERIFY(ResetAsUser(page, answerer));
+    QVERIFY(rig.ResetFrom(page, answerer));
     // Every page on the block may save now.
     QVERIFY(rig.Modified());
     for (TSettingsWidgetBase* other : rig.Pages())
@@ -497,7 +378,7 @@ void TstBlockSafety::brokenSaveSaysSoAndIsRepeatedWhole()
     // The factory values are the edits: unlike the block held in every
     // exchange.
     TMessageBoxAnswerer answerer(QMessageBox::Ok);
-    QVERIFY(ResetAsUser(page, answerer));
+    QVERIFY(rig.ResetFrom(page, answerer));
     QVERIFY(rig.Modified());
     if (silence)
         rig.sim.SetSilent(16, failing);
@@ -706,7 +587,7 @@ void TstBlockSafety::saveThatSentNothingIsNoBrokenBlock()
 
     TMessageBoxAnswerer answerer(QMessageBox::Ok);
     if (edited)
-        QVERIFY(ResetAsUser(page, answerer));
+        QVERIFY(rig.ResetFrom(page, answerer));
     QCOMPARE(rig.Modified(), edited);
     rig.sim.ClearLog();
     switch (fault) {

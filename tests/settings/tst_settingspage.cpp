@@ -168,6 +168,10 @@ public:
         }, Qt::QueuedConnection);
     }
 
+    // The page and an editor still open on it write into the blocks as they
+    // go, so they go first.
+    ~TTestHost() override { delete page; }
+
     QByteArray Working() const { return QByteArray(reinterpret_cast<const char*>(working.data()), int(working.size())); }
     // Settings in the block, as a read or the reset puts them there; the
     // page is told, as the family view tells it.
@@ -197,6 +201,21 @@ public:
     QByteArray imageAtUpdate;
     bool modalDuringUpdateHandler = false;
 };
+
+// Opens the editor of the block's first field as a user would and types
+// `text` into it, leaving it open; false when no editor opened.
+bool TypeInFirstField(TTestPage* page, const QString& text)
+{
+    TBlockTree* tree = page->tree;
+    QTreeWidgetItem* row = tree->group->first;
+    tree->setCurrentItem(row, 1);
+    tree->editItem(row, 1);
+    auto* editor = qobject_cast<QLineEdit*>(tree->indexWidget(tree->indexFromItem(row, 1)));
+    if (!editor)
+        return false;
+    editor->setText(text);
+    return true;
+}
 
 // A memory image of `bytes` bytes (trailer included) with distinct values,
 // its trailer valid.
@@ -277,6 +296,8 @@ private slots:
     void doublePressQueuesOnce();
     void otherPageCompletionIgnored();
     void openEditorCommittedBeforeSave();
+    void saveCheckDecides_data();
+    void saveCheckDecides();
     void openEditorCountsAsModified();
     void destroyedPageWithdrawsQueuedRequest();
     void destroyedPageDuringExchange_data();
@@ -927,11 +948,7 @@ void TstSettingsPage::openEditorCommittedBeforeSave()
     host.page->ShowSettings();
     TBlockTree* tree = host.page->tree;
     QTreeWidgetItem* row = tree->group->first;
-    tree->setCurrentItem(row, 1);
-    tree->editItem(row, 1);
-    auto* editor = qobject_cast<QLineEdit*>(tree->indexWidget(tree->indexFromItem(row, 1)));
-    QVERIFY(editor);
-    editor->setText(QStringLiteral("4242"));
+    QVERIFY(TypeInFirstField(host.page, QStringLiteral("4242")));
     ExpectBoxes(QMessageBox::Ok);
 
     host.page->OnSaveSettingsClick();
@@ -944,6 +961,58 @@ void TstSettingsPage::openEditorCommittedBeforeSave()
     QByteArray check = written;
     StoreCrc32Trailer(check);
     QCOMPARE(written, check);
+}
+
+void TstSettingsPage::saveCheckDecides_data()
+{
+    QTest::addColumn<bool>("go");
+    QTest::newRow("check says stop") << false;
+    QTest::newRow("check says go") << true;
+}
+
+// The check is asked before anything of the save happens, once what an
+// open editor holds is in the block; when it says stop, nothing happens.
+void TstSettingsPage::saveCheckDecides()
+{
+    QFETCH(bool, go);
+    // What the check saw; they outlive the page that asks it.
+    QList<uint32_t> seenByCheck;
+    QStringList logAtCheck;
+    auto client = TcpClient();
+    TTestHost host(client.get(), 24);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    const QByteArray held = PatternImage(24, 8);
+    sim->SetHoldingImage(kBlockRegister, held);
+    host.SetWorking(PatternImage(24, 7));
+    host.page->SetSaveCheck([&] {
+        seenByCheck << ReadLeUint32(host.Working(), 0);
+        logAtCheck = host.log;
+        return go;
+    });
+    QVERIFY(TypeInFirstField(host.page, QStringLiteral("4243")));
+    if (go)
+        ExpectBoxes(QMessageBox::Ok);
+
+    host.page->saveButton->click();
+    QTRY_COMPARE(seenByCheck, QList<uint32_t>{4243u});
+    QVERIFY(logAtCheck.isEmpty());
+    if (go) {
+        QVERIFY(host.WaitForEnd());
+        QCOMPARE(host.log, QStringList({"MakeSettingsDisable", "SettingsUpdate", "MakeSettingsEnable"}));
+        QCOMPARE(sim->HoldingImage(kBlockRegister, 24), host.Working());
+        return;
+    }
+    QTest::qWait(200);
+    QVERIFY(host.log.isEmpty());
+    QCOMPARE(sim->Log().size(), 0);
+    QCOMPARE(sim->HoldingImage(kBlockRegister, 24), held);
+    QVERIFY(!host.page->IsTransferBusy());
+    QVERIFY(host.page->saveButton->isEnabled());
+    QVERIFY(host.page->readButton->isEnabled());
+    QVERIFY(!QApplication::overrideCursor());
+    QVERIFY(host.page->tree->isVisible());
+    QVERIFY(host.page->alertLabel->isHidden());
 }
 
 void TstSettingsPage::openEditorCountsAsModified()

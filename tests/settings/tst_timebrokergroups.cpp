@@ -143,6 +143,8 @@ private slots:
 
     void brokerRowsPerMode_data();
     void brokerRowsPerMode();
+    void brokerHostRowWhileEmpty_data();
+    void brokerHostRowWhileEmpty();
     void brokerShowsRecord();
     void brokerDefaultFlags();
     void brokerFlagChoice_data();
@@ -389,6 +391,10 @@ void TestTimeBrokerGroups::brokerRowsPerMode()
 
     TLoggerMqtt logger;
     TGatewayMqtt gatewayBlock;
+    // An instrument that names its broker host.
+    const QByteArray host = TextField("mqtt.plant.local", 32);
+    std::memcpy(logger.broker.host, host.constData(), 32);
+    std::memcpy(gatewayBlock.broker.host, host.constData(), 32);
     TTestTree tree;
     if (gateway)
         tree.Add(new TBrokerSettingsItem(true, cloud, &gatewayBlock.broker, &gatewayBlock.topic, &tree));
@@ -434,6 +440,67 @@ void TestTimeBrokerGroups::brokerRowsPerMode()
         QVERIFY2(OpenEditors(tree) == 0, qPrintable(labels.at(i)));
     }
     QCOMPARE(ImageOf(logger) + ImageOf(gatewayBlock), before);
+}
+
+void TestTimeBrokerGroups::brokerHostRowWhileEmpty_data()
+{
+    QTest::addColumn<bool>("gateway");
+    QTest::addColumn<bool>("cloud");
+    QTest::addColumn<QList<int>>("visible"); // while the host is empty
+
+    QTest::newRow("logger, plain") << false << false << QList<int>{0, 1, 2, 3, 4, 5, 6, 8, 11, 12};
+    QTest::newRow("logger, cloud") << false << true << QList<int>{0, 3, 4, 5, 7, 13};
+    QTest::newRow("gateway, plain") << true << false << QList<int>{0, 1, 2, 3, 4, 5, 6, 8, 9, 10, 11};
+    QTest::newRow("gateway, cloud") << true << true << QList<int>{0, 3, 4, 5, 7};
+}
+
+// Without a host the instrument reaches no broker: the cloud form shows the
+// host row then, so that it can be filled in, and keeps it out of sight
+// again once the record names one.
+void TestTimeBrokerGroups::brokerHostRowWhileEmpty()
+{
+    QFETCH(bool, gateway);
+    QFETCH(bool, cloud);
+    QFETCH(QList<int>, visible);
+
+    TLoggerMqtt logger;
+    TGatewayMqtt gatewayBlock;
+    TBrokerSettings* broker = gateway ? &gatewayBlock.broker : &logger.broker;
+    // Empty up to its NUL, whatever follows it.
+    std::memset(broker->host, 0, sizeof broker->host);
+    broker->host[5] = 'x';
+    TTestTree tree;
+    if (gateway)
+        tree.Add(new TBrokerSettingsItem(true, cloud, broker, &gatewayBlock.topic, &tree));
+    else
+        tree.Add(new TBrokerSettingsItem(false, cloud, broker, &logger.publish, &tree));
+    ShowTree(tree);
+    QTreeWidgetItem* node = tree.topLevelItem(0);
+    QTreeWidgetItem* hostRow = Row(tree, R::HostRow);
+    QCOMPARE(VisibleRows(node), visible);
+    QCOMPARE(hostRow->text(1), QString());
+
+    auto* edit = OpenEditor<QLineEdit>(tree, hostRow);
+    QVERIFY(edit);
+    edit->setText(QStringLiteral("mqtt.site.test"));
+    QVERIFY(CommitWithReturn(edit));
+    QCOMPARE(QByteArray(broker->host, 32).toHex(' '), TextField("mqtt.site.test", 32).toHex(' '));
+    // What was typed stays in sight until the view is refreshed.
+    QCOMPARE(VisibleRows(node), visible);
+    QCOMPARE(hostRow->text(1), QStringLiteral("mqtt.site.test"));
+
+    QList<int> named = visible;
+    if (cloud)
+        named.removeOne(int(R::HostRow));
+    tree.Refresh();
+    QCOMPARE(VisibleRows(node), named);
+    tree.ResetState();
+    QCOMPARE(VisibleRows(node), named);
+
+    // A block without a host again (another read, say).
+    broker->host[0] = '\0';
+    tree.Refresh();
+    QCOMPARE(VisibleRows(node), visible);
 }
 
 void TestTimeBrokerGroups::brokerShowsRecord()

@@ -6,6 +6,7 @@
 #include <QtTest/QTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QPushButton>
 
 TMessageBoxAnswerer::TMessageBoxAnswerer(QMessageBox::StandardButton fallback, QObject* parent)
     : QObject(parent), timer(new QTimer(this)), fallback(fallback)
@@ -35,6 +36,22 @@ bool TMessageBoxAnswerer::WaitForBoxes(int count, int timeoutMs)
     return seen.size() >= count;
 }
 
+int TMessageBoxAnswerer::CountText(const QString& text) const
+{
+    int count = 0;
+    for (const TSeenBox& box : seen)
+        count += box.text == text ? 1 : 0;
+    return count;
+}
+
+const TMessageBoxAnswerer::TSeenBox* TMessageBoxAnswerer::LastWithText(const QString& text) const
+{
+    for (int i = seen.size() - 1; i >= 0; --i)
+        if (seen.at(i).text == text)
+            return &seen.at(i);
+    return nullptr;
+}
+
 void TMessageBoxAnswerer::Poll()
 {
     // A box shown with exec() runs its own event loop, in which this timer
@@ -56,6 +73,9 @@ void TMessageBoxAnswerer::AnswerBox(QMessageBox* box)
     record.title = box->windowTitle();
     record.text = box->text();
     record.informativeText = box->informativeText();
+    record.buttons = box->standardButtons();
+    record.defaultButton = box->defaultButton() ? box->standardButton(box->defaultButton()) : QMessageBox::NoButton;
+    record.parent = box->parentWidget();
 
     QAbstractButton* button = nullptr;
     const QVariant choice = plan.isEmpty() ? QVariant(static_cast<int>(fallback)) : plan.takeFirst();

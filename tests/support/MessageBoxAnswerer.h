@@ -24,6 +24,10 @@ public:
         QString informativeText;
         QString clickedText;   // text of the button clicked, empty when none matched
         QMessageBox::StandardButton clicked = QMessageBox::NoButton;
+        QMessageBox::StandardButtons buttons;
+        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+        // The box's parent widget, for comparison only: it may be gone.
+        const QWidget* parent = nullptr;
     };
 
     explicit TMessageBoxAnswerer(QMessageBox::StandardButton fallback = QMessageBox::Ok,
@@ -36,6 +40,9 @@ public:
 
     QList<TSeenBox> Seen() const { return seen; }
     int Count() const { return seen.size(); }
+    // How many boxes said `text`, and the last of them (null when none).
+    int CountText(const QString& text) const;
+    const TSeenBox* LastWithText(const QString& text) const;
     // Spins the event loop until `count` boxes have been answered.
     bool WaitForBoxes(int count, int timeoutMs = 5000);
 

@@ -5,6 +5,7 @@
 #include "families/gwbt/TBtMonitorWidget.h"
 #include "families/gwbt/TBtdeviceslistWidget.h"
 #include "families/gwbt/TSettingsWidget.h"
+#include "settings/items/CloudBrokerHostCheck.h"
 
 namespace TGwbt {
 
@@ -42,9 +43,13 @@ TMainWidget::TMainWidget(ModbusClientBase* client, const char* deviceDescriptor,
     switch (LayoutOf(ethernet, lte)) {
     case TLayout::Lte:
         devices = &lteBlock.devices;
+        if (IsGwCloud(deviceDescriptor))
+            cloudBroker = &lteBlock.broker;
         break;
     case TLayout::Ethernet:
         devices = &ethernetBlock.devices;
+        if (IsGwCloud(deviceDescriptor))
+            cloudBroker = &ethernetBlock.broker;
         break;
     case TLayout::Rs:
         break;
@@ -85,6 +90,11 @@ TSettingsWidgetBase* TMainWidget::SavingPage() const
     if (currentWidget() == deviceslistWidget)
         return deviceslistWidget;
     return settingsWidget;
+}
+
+bool TMainWidget::MaySave(TSettingsWidgetBase* page)
+{
+    return !cloudBroker || MaySaveCloudBroker(*cloudBroker, page);
 }
 
 } // namespace TGwbt

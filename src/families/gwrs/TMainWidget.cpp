@@ -6,6 +6,7 @@
 #include "families/gwrs/TRsMonitorWidget.h"
 #include "families/gwrs/TSettingsWidget.h"
 #include "families/gwrs/TSpecificationslistWidget.h"
+#include "settings/items/CloudBrokerHostCheck.h"
 #include "settings/items/TRequestItem.h"
 
 namespace TGwrs {
@@ -23,7 +24,7 @@ TMainWidget::TMainWidget(ModbusClientBase* client, const char* deviceDescriptor,
                    QStringLiteral("ФИМ01-RS-I"),
                    QStringLiteral("ФИМ01-RS-mV"),
                    QStringLiteral("ФИМ01-RS-V")};
-    const bool cloud = IsGwCloud(deviceDescriptor);
+    cloud = IsGwCloud(deviceDescriptor);
     // Zeroed before any page can look at them.
     AddBlockPair(&settingsBlock, &savedSettingsBlock, int(sizeof settingsBlock));
 
@@ -86,6 +87,11 @@ TSettingsWidgetBase* TMainWidget::SavingPage() const
     if (specificationsWidget && current == specificationsWidget)
         return specificationsWidget;
     return settingsWidget;
+}
+
+bool TMainWidget::MaySave(TSettingsWidgetBase* page)
+{
+    return !cloud || MaySaveCloudBroker(settingsBlock.broker, page);
 }
 
 } // namespace TGwrs

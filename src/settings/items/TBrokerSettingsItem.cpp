@@ -91,7 +91,7 @@ TBrokerSettingsItem::TBrokerSettingsItem(bool gatewayMode, bool cloudMode, TBrok
     yesNoItems << tr("Нет") << tr("Да");
 
     const QString labels[RowCount] = {
-        tr("Адрес брокера Mqtt"),
+        HostLabel(),
         tr("Порт для подключения Mqtt"),
         tr("ID для Mqtt-клиента"),
         cloudMode ? tr("Логин объекта") : tr("Логин для аутентификации Mqtt"),
@@ -109,7 +109,8 @@ TBrokerSettingsItem::TBrokerSettingsItem(bool gatewayMode, bool cloudMode, TBrok
     for (int i = 0; i < RowCount; ++i)
         rows[i] = NewValueRow(node, labels[i]);
 
-    // The rows a variant does not use stay hidden for the group's life.
+    // The rows a variant does not use stay hidden for the group's life; the
+    // host row of the cloud form follows the record (UpdateView).
     for (int row : {HostRow, PortRow, ClientIdRow, KeepAliveRow, QosRow, TopicRow})
         rows[row]->setHidden(cloudMode);
     rows[ErrorScenarioRow]->setHidden(cloudMode || !gatewayMode);
@@ -119,10 +120,20 @@ TBrokerSettingsItem::TBrokerSettingsItem(bool gatewayMode, bool cloudMode, TBrok
     rows[ZoneRow]->setHidden(gatewayMode || !cloudMode);
 }
 
+QString TBrokerSettingsItem::HostLabel()
+{
+    return tr("Адрес брокера Mqtt");
+}
+
 void TBrokerSettingsItem::UpdateView()
 {
     SetState(true, true, QIcon(QString()), QString());
     node->setExpanded(true);
+    // The cloud form leaves the maker's broker host out of sight, but an
+    // empty one would cut the instrument off the cloud service: it is shown
+    // then, so that it can be filled in, until a refresh finds it named.
+    if (cloudMode)
+        rows[HostRow]->setHidden(broker->host[0] != '\0');
     rows[HostRow]->setText(1, Cp1251FieldToString(broker->host));
     rows[PortRow]->setData(1, Qt::DisplayRole, uint(broker->port));
     rows[ClientIdRow]->setText(1, Cp1251FieldToString(broker->clientId));

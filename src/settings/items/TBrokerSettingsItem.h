@@ -15,6 +15,7 @@ struct TMqttTopic;
 // zone); gateways (gatewayMode) pass a bare TMqttTopic, and the group never
 // reads or writes past it. In cloud mode the broker is the maker's cloud
 // service and the instrument is known by object login, password and name.
+// The cloud form shows its host row only while the record has no host.
 // The password never appears in clear in the tree: its row shows one mask
 // character per character, and only the open editor holds the text.
 class TBrokerSettingsItem : public TSettingsItemsGroup
@@ -24,6 +25,9 @@ class TBrokerSettingsItem : public TSettingsItemsGroup
 public:
     TBrokerSettingsItem(bool gatewayMode, bool cloudMode, TBrokerSettings* broker, void* publication,
                         QTreeWidget* tree);
+
+    // The label of the host row, wherever the host is spoken of.
+    static QString HostLabel();
 
     void UpdateView() override;
     QWidget* CreateEditor(QWidget* parent, const QModelIndex& index) const override;

@@ -1,0 +1,21 @@
+#include "settings/items/CloudBrokerHostCheck.h"
+
+#include <QMessageBox>
+
+#include "settings/items/TBrokerSettingsItem.h"
+#include "settings/records/TBrokerSettings.h"
+
+bool MaySaveCloudBroker(const TBrokerSettings& broker, QWidget* page)
+{
+    if (broker.host[0] != '\0')
+        return true;
+    QMessageBox box(page);
+    box.setIcon(QMessageBox::Question);
+    box.setText(TBrokerSettingsItem::tr("%1 не задан").arg(TBrokerSettingsItem::HostLabel()));
+    box.setInformativeText(TBrokerSettingsItem::tr("Прибор потеряет связь с облачным сервисом." "\n"
+                                                   "Адрес можно задать на вкладке \"Настройки\"." "\n"
+                                                   "Сохранить настройки без адреса?"));
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}

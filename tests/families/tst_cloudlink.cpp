@@ -1,0 +1,422 @@
+// A cloud instrument reaches its cloud service through the broker host of
+// its settings block, which the cloud form of the broker group keeps out of
+// sight. Whatever the family, no save sends that block with an empty host
+// unless the engineer, told so, chooses it; while the host is empty its row
+// is in sight so that it can be filled in.
+
+#include <QtTest/QtTest>
+
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QTreeWidget>
+#include <QtWidgets/QTreeWidgetItemIterator>
+
+#include "connection/TWorkWindow.h"
+#include "settings/TSettingsWidgetBase.h"
+#include "settings/TSystemDefaults.h"
+#include "support/DefaultsInUse.h"
+#include "support/FactoryViewRig.h"
+#include "support/FamilyRig.h"
+#include "support/MemoryImage.h"
+#include "support/MessageBoxAnswerer.h"
+#include "widgets/TButton.h"
+
+namespace {
+
+using familyrig::FindButton;
+using familyrig::TFactoryViewRig;
+
+const QString kHostLabel = QStringLiteral("Адрес брокера Mqtt");
+const QString kHostQuestion = QStringLiteral("Адрес брокера Mqtt не задан");
+const QString kHostDetails = QStringLiteral("Прибор потеряет связь с облачным сервисом.\n"
+                                            "Адрес можно задать на вкладке \"Настройки\".\n"
+                                            "Сохранить настройки без адреса?");
+const QString kSaveQuestion = QStringLiteral("Сохранить настройки?");
+const QString kSaved = QStringLiteral("Настройки сохранены");
+
+// Every block a cloud instrument carries: its type word, the block's size
+// and where its broker record lies.
+struct TBrokerVariant
+{
+    const char* name;
+    uint16_t type;
+    int size;
+    int brokerAt;
+    bool gateway; // has a device-list page on the same block
+};
+
+const TBrokerVariant kVariants[] = {
+    {"logger Wi-Fi", 0x0444, 868, 444, false},
+    {"logger Wi-Fi CO2", 0x0544, 884, 460, false},
+    {"logger LTE", 0x0448, 832, 444, false},
+    {"logger LTE CO2", 0x0548, 848, 460, false},
+    {"bluetooth gateway Ethernet", 0x0852, 1616, 172, true},
+    {"bluetooth gateway LTE", 0x0858, 1600, 128, true},
+    {"rs-485 gateway", 0x0842, 2200, 172, true},
+};
+
+// The same blocks without the cloud option: their broker group shows the
+// host row at all times.
+const TBrokerVariant kPlainVariants[] = {
+    {"logger Wi-Fi", 0x0404, 868, 444, false},
+    {"bluetooth gateway Ethernet", 0x0812, 1616, 172, true},
+    {"rs-485 gateway", 0x0802, 2200, 172, true},
+};
+
+constexpr int kBrokerSize = 304;
+constexpr int kHostAt = 4; // within the broker record
+
+const QByteArray kHeldHost("broker.held.test");
+
+enum class TFault { Exception, Silence };
+enum class TAnswer { No, Yes, FillIn };
+enum class TSource { DefaultsFile, Read };
+
+QByteArray Field(const QByteArray& text, int width)
+{
+    QByteArray field = text.left(width);
+    field.append(width - field.size(), '\0');
+    return field;
+}
+
+// What the instrument holds: zeros but for the broker host, trailer valid.
+QByteArray HeldBlock(const TBrokerVariant& v)
+{
+    QByteArray body(v.size - 4, '\0');
+    body.replace(v.brokerAt + kHostAt, 32, Field(kHeldHost, 32));
+    return WithCrc32Trailer(body);
+}
+
+// The factory broker record with `host`.
+QByteArray FactoryBroker(const QByteArray& host)
+{
+    return QByteArray::fromHex("09000000") + Field(host, 32) + LeUint32(1883) + Field("client", 64)
+           + Field("username", 64) + Field(TSystemDefaults::Instance().MqttPasswordBytes(), 64) + LeUint32(1)
+           + LeUint32(15) + QByteArray(64, '\0');
+}
+
+bool TrailerValid(const QByteArray& image)
+{
+    return LeUint32(TestCrc32(image.left(image.size() - 4))) == image.right(4);
+}
+
+void FailSettingsReads(TFactoryViewRig& rig, TFault fault)
+{
+    if (fault == TFault::Exception)
+        rig.sim.SetException(3, TFactoryViewRig::kBlockRegister, 4);
+    else
+        rig.sim.SetSilent(3, TFactoryViewRig::kBlockRegister);
+}
+
+// The host row of the broker group on the view's settings page.
+QTreeWidgetItem* HostRow(const TFactoryViewRig& rig)
+{
+    for (QTreeWidget* tree : rig.Pages().first()->findChildren<QTreeWidget*>())
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            if ((*it)->text(0) == kHostLabel)
+                return *it;
+    return nullptr;
+}
+
+// A view on a cloud instrument, with no "defaults.ini" naming a broker,
+// whose first settings read failed and which was then reset to the factory
+// values from `page` (the settings page or the device list).
+struct TResetAfterFailedRead
+{
+    TDefaultsInUse defaults{QByteArray()};
+    TFactoryViewRig rig;
+    TMessageBoxAnswerer answerer{QMessageBox::Ok};
+    TSettingsWidgetBase* page = nullptr;
+
+    bool Open(const TBrokerVariant& v, TFault fault, int pageIndex)
+    {
+        if (!defaults.IsValid() || !rig.Start(v.type, HeldBlock(v)))
+            return false;
+        FailSettingsReads(rig, fault);
+        if (!rig.Open() || !rig.WaitForTransfers())
+            return false;
+        rig.sim.ClearFaults();
+        page = rig.Pages().at(pageIndex);
+        rig.view->setCurrentWidget(page);
+        if (!rig.ResetFrom(page, answerer))
+            return false;
+        rig.sim.ClearLog();
+        return true;
+    }
+};
+
+void VerifyHostQuestion(const TMessageBoxAnswerer& answerer, const QWidget* page)
+{
+    QCOMPARE(answerer.CountText(kHostQuestion), 1);
+    const TMessageBoxAnswerer::TSeenBox* box = answerer.LastWithText(kHostQuestion);
+    QVERIFY(box);
+    QCOMPARE(box->icon, QMessageBox::Question);
+    QCOMPARE(box->title, QString());
+    QCOMPARE(box->informativeText, kHostDetails);
+    QCOMPARE(box->buttons, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(box->defaultButton, QMessageBox::No);
+    QVERIFY(box->parent == page);
+}
+
+void VerifyNothingWritten(const TFactoryViewRig& rig, const TBrokerVariant& v, const TMessageBoxAnswerer& answerer)
+{
+    QCOMPARE(familyrig::CountFrames(rig.sim.Log(), 16), 0);
+    QCOMPARE(rig.OnInstrument(v.size).toHex(' '), HeldBlock(v).toHex(' '));
+    QCOMPARE(answerer.CountText(kSaved), 0);
+    // The factory values stay, to be saved or read over.
+    QVERIFY(rig.Modified());
+    for (TSettingsWidgetBase* page : rig.Pages()) {
+        QVERIFY(page->isEnabled());
+        QVERIFY(!page->IsTransferBusy());
+        QVERIFY(FindButton(page, QStringLiteral("Сохранить"))->isEnabled());
+    }
+}
+
+// The instrument holds the factory block the view saved, broker host `host`.
+void VerifyFactoryBlockWritten(const TFactoryViewRig& rig, const TBrokerVariant& v, const QByteArray& host)
+{
+    const QByteArray written = rig.OnInstrument(v.size);
+    QVERIFY(TrailerValid(written));
+    QCOMPARE(written.mid(v.brokerAt, kBrokerSize).toHex(' '), FactoryBroker(host).toHex(' '));
+    QVERIFY(!rig.Modified());
+}
+
+QByteArray DefaultsNamingBroker()
+{
+    return QByteArrayLiteral("[Defaults]\nBrokerHost=mqtt.plant.test\n");
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(TFault)
+Q_DECLARE_METATYPE(TAnswer)
+Q_DECLARE_METATYPE(TSource)
+
+class TstCloudLink : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void emptyHostIsShownAndAskedAbout_data();
+    void emptyHostIsShownAndAskedAbout();
+
+    void knownHostAsksNothing_data();
+    void knownHostAsksNothing();
+
+    void closeRoadKeepsViewWhenHostDeclined_data();
+    void closeRoadKeepsViewWhenHostDeclined();
+
+    void plainBrokerFormAsksNothing_data();
+    void plainBrokerFormAsksNothing();
+};
+
+void TstCloudLink::init()
+{
+    QLocale::setDefault(QLocale::c());
+}
+
+void TstCloudLink::emptyHostIsShownAndAskedAbout_data()
+{
+    QTest::addColumn<int>("variant");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<TFault>("fault");
+    QTest::addColumn<TAnswer>("answer");
+
+    for (int i = 0; i < int(std::size(kVariants)); ++i) {
+        const TBrokerVariant& v = kVariants[i];
+        QTest::addRow("%s, settings, exception, No", v.name) << i << 0 << TFault::Exception << TAnswer::No;
+        QTest::addRow("%s, settings, silence, Yes", v.name) << i << 0 << TFault::Silence << TAnswer::Yes;
+        QTest::addRow("%s, settings, host filled in", v.name) << i << 0 << TFault::Exception << TAnswer::FillIn;
+        if (v.gateway) {
+            QTest::addRow("%s, device list, exception, No", v.name) << i << 1 << TFault::Exception << TAnswer::No;
+            QTest::addRow("%s, device list, exception, Yes", v.name) << i << 1 << TFault::Exception << TAnswer::Yes;
+        }
+    }
+}
+
+void TstCloudLink::emptyHostIsShownAndAskedAbout()
+{
+    QFETCH(int, variant);
+    QFETCH(int, page);
+    QFETCH(TFault, fault);
+    QFETCH(TAnswer, answer);
+    const TBrokerVariant& v = kVariants[variant];
+    TResetAfterFailedRead view;
+    QVERIFY(view.Open(v, fault, page));
+    TFactoryViewRig& rig = view.rig;
+    TMessageBoxAnswerer& answerer = view.answerer;
+    TSettingsWidgetBase* saving = view.page;
+
+    // Nothing told the view the instrument's host: the row is in sight.
+    QTreeWidgetItem* row = HostRow(rig);
+    QVERIFY(row);
+    QVERIFY(!row->isHidden());
+    QCOMPARE(row->text(1), QString());
+
+    if (answer == TAnswer::FillIn) {
+        rig.view->setCurrentWidget(rig.Pages().first());
+        QVERIFY(familyrig::EditItem<QLineEdit>(row->treeWidget(), row,
+                                               [](QLineEdit* edit) { edit->setText(QStringLiteral("mqtt.site.test")); }));
+        rig.view->setCurrentWidget(saving);
+    } else {
+        answerer.Answer(answer == TAnswer::No ? QMessageBox::No : QMessageBox::Yes);
+    }
+    QTest::mouseClick(FindButton(saving, QStringLiteral("Сохранить")), Qt::LeftButton);
+
+    switch (answer) {
+    case TAnswer::No:
+        QVERIFY(answerer.WaitForBoxes(2, 10000));
+        QTest::qWait(300);
+        QVERIFY(rig.WaitForTransfers());
+        VerifyHostQuestion(answerer, saving);
+        VerifyNothingWritten(rig, v, answerer);
+        QVERIFY(!HostRow(rig)->isHidden());
+        break;
+    case TAnswer::Yes:
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.CountText(kSaved), 1, 15000);
+        QVERIFY(rig.WaitForTransfers());
+        VerifyHostQuestion(answerer, saving);
+        VerifyFactoryBlockWritten(rig, v, QByteArray());
+        QVERIFY(!HostRow(rig)->isHidden());
+        break;
+    case TAnswer::FillIn:
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.CountText(kSaved), 1, 15000);
+        QVERIFY(rig.WaitForTransfers());
+        QCOMPARE(answerer.CountText(kHostQuestion), 0);
+        VerifyFactoryBlockWritten(rig, v, "mqtt.site.test");
+        // Known now: the cloud form keeps it out of sight again, and a
+        // further reset and save keep it.
+        QVERIFY(HostRow(rig)->isHidden());
+        QVERIFY(rig.ResetFrom(saving, answerer));
+        QVERIFY(HostRow(rig)->isHidden());
+        QTest::mouseClick(FindButton(saving, QStringLiteral("Сохранить")), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.CountText(kSaved), 2, 15000);
+        QVERIFY(rig.WaitForTransfers());
+        QCOMPARE(answerer.CountText(kHostQuestion), 0);
+        VerifyFactoryBlockWritten(rig, v, "mqtt.site.test");
+        break;
+    }
+}
+
+void TstCloudLink::knownHostAsksNothing_data()
+{
+    QTest::addColumn<int>("variant");
+    QTest::addColumn<TSource>("source");
+
+    for (int i = 0; i < int(std::size(kVariants)); ++i) {
+        QTest::addRow("%s, host in defaults.ini, first read failed", kVariants[i].name) << i << TSource::DefaultsFile;
+        QTest::addRow("%s, host read from the instrument", kVariants[i].name) << i << TSource::Read;
+    }
+}
+
+void TstCloudLink::knownHostAsksNothing()
+{
+    QFETCH(int, variant);
+    QFETCH(TSource, source);
+    const TBrokerVariant& v = kVariants[variant];
+    TDefaultsInUse defaults(source == TSource::DefaultsFile ? DefaultsNamingBroker() : QByteArray());
+    QVERIFY(defaults.IsValid());
+
+    TFactoryViewRig rig;
+    QVERIFY(rig.Start(v.type, HeldBlock(v)));
+    if (source == TSource::DefaultsFile)
+        FailSettingsReads(rig, TFault::Exception);
+    QVERIFY(rig.Open());
+    QVERIFY(rig.WaitForTransfers());
+    rig.sim.ClearFaults();
+    QVERIFY(HostRow(rig));
+    if (source == TSource::Read) {
+        QVERIFY(!rig.Modified());
+        QVERIFY(HostRow(rig)->isHidden());
+    }
+
+    TSettingsWidgetBase* page = rig.Pages().first();
+    rig.view->setCurrentWidget(page);
+    TMessageBoxAnswerer answerer(QMessageBox::Ok);
+    QVERIFY(rig.ResetFrom(page, answerer));
+    QVERIFY(HostRow(rig)->isHidden());
+    rig.sim.ClearLog();
+    QTest::mouseClick(FindButton(page, QStringLiteral("Сохранить")), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.CountText(kSaved), 1, 15000);
+    QVERIFY(rig.WaitForTransfers());
+    QCOMPARE(answerer.CountText(kHostQuestion), 0);
+    QCOMPARE(answerer.Count(), 2);
+    VerifyFactoryBlockWritten(rig, v, source == TSource::DefaultsFile ? QByteArray("mqtt.plant.test") : kHeldHost);
+}
+
+void TstCloudLink::closeRoadKeepsViewWhenHostDeclined_data()
+{
+    QTest::addColumn<int>("variant");
+    QTest::addColumn<int>("page");
+
+    for (int i = 0; i < int(std::size(kVariants)); ++i) {
+        QTest::addRow("%s, settings tab", kVariants[i].name) << i << 0;
+        if (kVariants[i].gateway)
+            QTest::addRow("%s, device list tab", kVariants[i].name) << i << 1;
+    }
+}
+
+void TstCloudLink::closeRoadKeepsViewWhenHostDeclined()
+{
+    QFETCH(int, variant);
+    QFETCH(int, page);
+    const TBrokerVariant& v = kVariants[variant];
+    TResetAfterFailedRead view;
+    QVERIFY(view.Open(v, TFault::Exception, page));
+    TFactoryViewRig& rig = view.rig;
+    TMessageBoxAnswerer& answerer = view.answerer;
+    TSettingsWidgetBase* saving = view.page;
+    QSignalSpy closed(rig.window.get(), &TWorkWindow::windowClosed);
+
+    // Save on close, then decline saving without the host.
+    answerer.Answer(QMessageBox::Yes);
+    answerer.Answer(QMessageBox::No);
+    QVERIFY(!rig.window->close());
+    QTest::qWait(300);
+    QVERIFY(rig.WaitForTransfers());
+    QCOMPARE(answerer.CountText(kSaveQuestion), 1);
+    VerifyHostQuestion(answerer, saving);
+    QCOMPARE(closed.count(), 0);
+    QVERIFY(rig.window->isVisible());
+    QVERIFY(rig.view->isEnabled());
+    VerifyNothingWritten(rig, v, answerer);
+
+    // Closed again and saved without the host: the block goes, the view
+    // closes.
+    answerer.Answer(QMessageBox::Yes);
+    answerer.Answer(QMessageBox::Yes);
+    rig.window->close();
+    QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, 15000);
+    QCOMPARE(answerer.CountText(kHostQuestion), 2);
+    QCOMPARE(answerer.CountText(kSaved), 1);
+    VerifyFactoryBlockWritten(rig, v, QByteArray());
+}
+
+void TstCloudLink::plainBrokerFormAsksNothing_data()
+{
+    QTest::addColumn<int>("variant");
+    for (int i = 0; i < int(std::size(kPlainVariants)); ++i)
+        QTest::addRow("%s", kPlainVariants[i].name) << i;
+}
+
+// Without the cloud option the host row is always in sight: an empty host
+// is seen where it is, and the save goes as it did.
+void TstCloudLink::plainBrokerFormAsksNothing()
+{
+    QFETCH(int, variant);
+    const TBrokerVariant& v = kPlainVariants[variant];
+    TResetAfterFailedRead view;
+    QVERIFY(view.Open(v, TFault::Exception, 0));
+    QVERIFY(HostRow(view.rig));
+    QVERIFY(!HostRow(view.rig)->isHidden());
+
+    QTest::mouseClick(FindButton(view.page, QStringLiteral("Сохранить")), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(view.answerer.CountText(kSaved), 1, 15000);
+    QVERIFY(view.rig.WaitForTransfers());
+    QCOMPARE(view.answerer.CountText(kHostQuestion), 0);
+    VerifyFactoryBlockWritten(view.rig, v, QByteArray());
+}
+
+QTEST_MAIN(TstCloudLink)
+#include "tst_cloudlink.moc"

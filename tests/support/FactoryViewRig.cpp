@@ -1,0 +1,111 @@
+#include "support/FactoryViewRig.h"
+
+#include <QtCore/QFileInfo>
+#include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
+
+#include "app/Resources.h"
+#include "connection/TFamilyViewFactory.h"
+#include "families/TMainWidgetBase.h"
+#include "modbus/ModbusClientTcpip.h"
+#include "settings/TSettingsWidgetBase.h"
+#include "support/MessageBoxAnswerer.h"
+
+namespace familyrig {
+
+TFactoryViewRig::~TFactoryViewRig()
+{
+    window.reset();
+    client.reset();
+}
+
+bool TFactoryViewRig::Start(uint16_t type, const QByteArray& block, TLink on)
+{
+    info.DeviceType = type;
+    info.FirmwareVersion = 0x1023;
+    info.SerialLow = 5;
+    sim.SetHoldingImage(kBlockRegister, block);
+    link = on;
+    if (!StartLinkOnly())
+        return false;
+    // A silent instrument then costs three short waits.
+    if (link == TLink::Tcp)
+        static_cast<ModbusClientTcpip*>(client.get())->settings.timeoutMs = 500;
+    return true;
+}
+
+bool TFactoryViewRig::StartLinkOnly()
+{
+    InitResources();
+    client = StartClient(sim, link);
+    return client != nullptr;
+}
+
+bool TFactoryViewRig::CutLink()
+{
+    if (link == TLink::Rtu) {
+        const QString port = sim.RtuPortName();
+        sim.Stop();
+        return !QFileInfo::exists(port);
+    }
+    static_cast<ModbusClientTcpip*>(client.get())->settings.port = refusing.Port();
+    return refusing.Port() != 0;
+}
+
+bool TFactoryViewRig::Open()
+{
+    window = std::make_unique<TWorkWindow>(client.get(), QStringLiteral("Прибор"), nullptr);
+    const TFamilyViewFactory::TView created = TFamilyViewFactory::Create(client.get(), &info, window.get());
+    view = qobject_cast<QTabWidget*>(created.widget);
+    if (!view || !qobject_cast<TMainWidgetBase*>(view))
+        return false;
+    window->SetMainWidget(view);
+    window->show();
+    return QTest::qWaitForWindowExposed(window.get());
+}
+
+QList<TSettingsWidgetBase*> TFactoryViewRig::Pages() const
+{
+    QList<TSettingsWidgetBase*> pages;
+    for (int i = 0; i < view->count(); ++i)
+        if (auto* page = qobject_cast<TSettingsWidgetBase*>(view->widget(i)))
+            pages.append(page);
+    return pages;
+}
+
+bool TFactoryViewRig::WaitForTransfers(int timeoutMs) const
+{
+    const bool ended = WaitFor(
+        [this] {
+            for (TSettingsWidgetBase* page : Pages())
+                if (page->IsTransferBusy() || !page->isEnabled())
+                    return false;
+            return true;
+        },
+        timeoutMs);
+    // A page may be enabled before the view has taken its last queued
+    // report of the transfer's end; let it take what is posted.
+    QTest::qWait(20);
+    return ended;
+}
+
+bool TFactoryViewRig::Modified() const
+{
+    bool modified = false;
+    static_cast<TMainWidgetBase*>(view)->AreModifed(modified);
+    return modified;
+}
+
+bool TFactoryViewRig::ResetFrom(TSettingsWidgetBase* page, TMessageBoxAnswerer& answerer)
+{
+    QSignalSpy reset(page, &TSettingsWidgetBase::SettingsDefault);
+    answerer.Answer(QMessageBox::Yes);
+    QTest::mouseClick(FindButton(page, QStringLiteral("Сбросить")), Qt::LeftButton);
+    if (!reset.wait(5000) && reset.isEmpty())
+        return false;
+    // The view takes the queued signal at the next turn of the event loop.
+    QTest::qWait(50);
+    return true;
+}
+
+} // namespace familyrig
