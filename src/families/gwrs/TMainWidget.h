@@ -60,8 +60,10 @@ private:
     // Publishes to the maker's cloud service: the broker group shows its
     // cloud form.
     bool cloud = false;
-    TGwrsSettingsBlock settingsBlock{};
-    TGwrsSettingsBlock savedSettingsBlock{};
+    // The groups read multi-byte fields in place: the packed records need
+    // an address the fields can be read at, whatever member comes before.
+    alignas(8) TGwrsSettingsBlock settingsBlock{};
+    alignas(8) TGwrsSettingsBlock savedSettingsBlock{};
 };
 
 } // namespace TGwrs
