@@ -91,23 +91,6 @@ bool TrailerValid(const QByteArray& image)
     return LeUint32(TestCrc32(image.left(image.size() - 4))) == image.right(4);
 }
 
-int CountBoxes(const TMessageBoxAnswerer& answerer, const QString& text)
-{
-    int count = 0;
-    for (const TMessageBoxAnswerer::TSeenBox& box : answerer.Seen())
-        count += box.text == text ? 1 : 0;
-    return count;
-}
-
-const TMessageBoxAnswerer::TSeenBox* LastBox(const TMessageBoxAnswerer& answerer, const QString& text)
-{
-    const QList<TMessageBoxAnswerer::TSeenBox>& seen = answerer.Seen();
-    for (int i = seen.size() - 1; i >= 0; --i)
-        if (seen.at(i).text == text)
-            return &seen.at(i);
-    return nullptr;
-}
-
 using TRig = familyrig::TFactoryViewRig;
 
 // An editor open in one of the page's item views, or null.
@@ -265,10 +248,10 @@ void TstBlockSafety::unreadBlockIsNeverWritten()
         QVERIFY(rig.window->close());
         QCOMPARE(closed.count(), 1);
         QTest::qWait(300);
-        QCOMPARE(CountBoxes(answerer, kSaveQuestion), 0);
+        QCOMPARE(answerer.CountText(kSaveQuestion), 0);
     }
     QCOMPARE(familyrig::CountFrames(rig.sim.Log(), 16, -1), 0);
-    QCOMPARE(CountBoxes(answerer, kSaved), 0);
+    QCOMPARE(answerer.CountText(kSaved), 0);
     QCOMPARE(rig.OnInstrument(size).toHex(' '), held.toHex(' '));
 
     // Every page on the block offers reading and the reset, nothing else.
@@ -309,7 +292,7 @@ void TstBlockSafety::resetAfterFailedReadWritesFactoryBlock()
         QVERIFY(reference.ResetFrom(page, answerer));
         QVERIFY(reference.Modified());
         QTest::mouseClick(FindButton(page, QStringLiteral("Сохранить")), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(CountBoxes(answerer, kSaved), 1, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.CountText(kSaved), 1, 15000);
         factory = reference.OnInstrument(size);
     }
     QVERIFY(TrailerValid(factory));
@@ -334,7 +317,7 @@ void TstBlockSafety::resetAfterFailedReadWritesFactoryBlock()
     QCOMPARE(familyrig::CountFrames(rig.sim.Log(), 16, -1), 0);
 
     QTest::mouseClick(FindButton(page, QStringLiteral("Сохранить")), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(CountBoxes(answerer, kSaved), 1, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.CountText(kSaved), 1, 15000);
     QCOMPARE(rig.OnInstrument(size).toHex(' '), factory.toHex(' '));
 }
 
@@ -396,7 +379,7 @@ void TstBlockSafety::brokenSaveSaysSoAndIsRepeatedWhole()
         // The fixture: the first exchanges went, the trailer is the old one.
         QVERIFY(broken.left(2 * kBytesPerExchange) != held.left(2 * kBytesPerExchange));
         QVERIFY(!TrailerValid(broken));
-        const TMessageBoxAnswerer::TSeenBox* box = LastBox(answerer, kBrokenSave);
+        const TMessageBoxAnswerer::TSeenBox* box = answerer.LastWithText(kBrokenSave);
         QVERIFY(box);
         QCOMPARE(box->icon, QMessageBox::Warning);
         QVERIFY2(box->informativeText.startsWith(kBrokenLine), qPrintable(box->informativeText));
@@ -404,9 +387,9 @@ void TstBlockSafety::brokenSaveSaysSoAndIsRepeatedWhole()
                  qPrintable(box->informativeText));
     } else {
         QCOMPARE(broken.toHex(' '), held.toHex(' '));
-        QCOMPARE(CountBoxes(answerer, kBrokenSave), 0);
+        QCOMPARE(answerer.CountText(kBrokenSave), 0);
     }
-    QCOMPARE(CountBoxes(answerer, kSaved), 0);
+    QCOMPARE(answerer.CountText(kSaved), 0);
     // The edits stay.
     QVERIFY(rig.Modified());
 
@@ -414,22 +397,22 @@ void TstBlockSafety::brokenSaveSaysSoAndIsRepeatedWhole()
     rig.sim.ClearLog();
     if (retry == TRetry::Save) {
         QTest::mouseClick(FindButton(page, QStringLiteral("Сохранить")), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(CountBoxes(answerer, kSaved), 1, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.CountText(kSaved), 1, 15000);
         QVERIFY(rig.WaitForTransfers());
         // Nothing is left to ask about.
         QVERIFY(rig.window->close());
-        QCOMPARE(CountBoxes(answerer, kSaveQuestion), 0);
+        QCOMPARE(answerer.CountText(kSaveQuestion), 0);
     } else {
         answerer.Answer(QMessageBox::Yes);
         rig.window->close();
         QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, 15000);
-        const TMessageBoxAnswerer::TSeenBox* question = LastBox(answerer, kSaveQuestion);
+        const TMessageBoxAnswerer::TSeenBox* question = answerer.LastWithText(kSaveQuestion);
         QVERIFY(question);
         if (several)
             QVERIFY2(question->informativeText.startsWith(kBrokenLine), qPrintable(question->informativeText));
         else
             QCOMPARE(question->informativeText, QStringLiteral("Настройки были изменены"));
-        QCOMPARE(CountBoxes(answerer, kSaved), 1);
+        QCOMPARE(answerer.CountText(kSaved), 1);
     }
 
     // The whole block went again and the instrument holds it whole.
@@ -525,10 +508,7 @@ void TstBlockSafety::cleanReadIsNoChange()
     }
     QVERIFY(rig.window->close());
     QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, 10000);
-    QStringList boxes;
-    for (const TMessageBoxAnswerer::TSeenBox& box : answerer.Seen())
-        boxes << box.text;
-    QCOMPARE(boxes, QStringList());
+    QCOMPARE(answerer.Texts(), QStringList());
     QCOMPARE(familyrig::CountFrames(rig.sim.Log(), 16), 0);
     QCOMPARE(rig.OnInstrument(size).toHex(' '), held.toHex(' '));
 }
@@ -608,8 +588,8 @@ void TstBlockSafety::saveThatSentNothingIsNoBrokenBlock()
     QVERIFY(rig.WaitForTransfers());
 
     QVERIFY(page->findChild<TLabel*>()->text().contains(QStringLiteral("Ошибка связи")));
-    QCOMPARE(CountBoxes(answerer, kSaved), 0);
-    QCOMPARE(CountBoxes(answerer, kBrokenSave), mayHaveReached ? 1 : 0);
+    QCOMPARE(answerer.CountText(kSaved), 0);
+    QCOMPARE(answerer.CountText(kBrokenSave), mayHaveReached ? 1 : 0);
     switch (fault) {
     case TSaveFault::LinkGone:
         QCOMPARE(familyrig::CountFrames(rig.sim.Log(), 16, -1), 0);
@@ -628,7 +608,7 @@ void TstBlockSafety::saveThatSentNothingIsNoBrokenBlock()
     answerer.Answer(QMessageBox::No);
     rig.window->close();
     QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, 15000);
-    const TMessageBoxAnswerer::TSeenBox* question = LastBox(answerer, kSaveQuestion);
+    const TMessageBoxAnswerer::TSeenBox* question = answerer.LastWithText(kSaveQuestion);
     if (mayHaveReached) {
         QVERIFY(question);
         QVERIFY2(question->informativeText.startsWith(kBrokenLine), qPrintable(question->informativeText));

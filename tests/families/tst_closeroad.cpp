@@ -21,15 +21,6 @@ bool SetAddress(TRig& rig, int value)
     return EditRow<QSpinBox>(rig.SettingsTree(), kAddressRow, [value](QSpinBox* s) { s->setValue(value); });
 }
 
-int CountBoxes(const TMessageBoxAnswerer& answerer, const QString& text)
-{
-    int count = 0;
-    for (const TMessageBoxAnswerer::TSeenBox& box : answerer.Seen())
-        if (box.text == text)
-            ++count;
-    return count;
-}
-
 QByteArray FactoryBlock()
 {
     return WithCrc32Trailer(QByteArray::fromHex("F7000000" "03000000" "01000000" "00000000" "01000000"
@@ -153,7 +144,7 @@ void TstCloseRoad::closeAsksOnlyWhenModified()
     QVERIFY(!window->isVisible());
 
     const QList<TMessageBoxAnswerer::TSeenBox> seen = answerer.Seen().mid(boxesBefore);
-    QCOMPARE(CountBoxes(answerer, kSaveQuestion), asked ? 1 : 0);
+    QCOMPARE(answerer.CountText(kSaveQuestion), asked ? 1 : 0);
     if (asked) {
         const TMessageBoxAnswerer::TSeenBox& question = seen.first();
         QCOMPARE(question.text, kSaveQuestion);
@@ -209,7 +200,7 @@ void TstCloseRoad::failedSaveOnCloseKeepsTheWindow()
     QVERIFY(window->close());
     QCOMPARE(closed.count(), 1);
     QCOMPARE(abandoned.count(), 1);
-    QCOMPARE(CountBoxes(answerer, kSaveQuestion), 2);
+    QCOMPARE(answerer.CountText(kSaveQuestion), 2);
     QCOMPARE(rig.sim.HoldingImage(2000, 48).toHex(' '), SampleBlock(true).toHex(' '));
 }
 
@@ -256,8 +247,8 @@ void TstCloseRoad::closeWaitsForRunningTransfer()
     QVERIFY(!window->isVisible());
     QVERIFY(!window->IsClosePutOff());
     QCOMPARE(abandoned.count(), 0);
-    QCOMPARE(CountBoxes(answerer, kSaveQuestion), 0);
-    QCOMPARE(CountBoxes(answerer, QStringLiteral("Настройки сохранены")), save ? 1 : 0);
+    QCOMPARE(answerer.CountText(kSaveQuestion), 0);
+    QCOMPARE(answerer.CountText(QStringLiteral("Настройки сохранены")), save ? 1 : 0);
     QCOMPARE(rig.sim.HoldingImage(2000, 48).toHex(' '), onInstrument.toHex(' '));
 }
 

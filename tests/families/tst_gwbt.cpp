@@ -380,15 +380,6 @@ QStringList Titles(QTreeWidget* tree)
     return titles;
 }
 
-int CountBoxes(const TMessageBoxAnswerer& answerer, const QString& text)
-{
-    int count = 0;
-    for (const TMessageBoxAnswerer::TSeenBox& box : answerer.Seen())
-        if (box.text == text)
-            ++count;
-    return count;
-}
-
 // Opens the value editor of a row as the user would, lets `fill` set it and
 // commits it with Enter.
 template <class Editor, class Fill>
@@ -1188,7 +1179,7 @@ void TstGwbt::closeRoad()
     window->close();
     QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, 10000);
     QVERIFY(!window->isVisible());
-    QCOMPARE(CountBoxes(answerer, kSaveQuestion), edit ? 1 : 0);
+    QCOMPARE(answerer.CountText(kSaveQuestion), edit ? 1 : 0);
 
     QByteArray onInstrument = SampleBlock(TLayout::Ethernet);
     if (savingPage >= 0) {

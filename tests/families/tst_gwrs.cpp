@@ -743,10 +743,7 @@ void TstGwrs::cleanReadIsNoChange()
     else
         window->close();
     QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, 10000);
-    QStringList boxes;
-    for (const TMessageBoxAnswerer::TSeenBox& box : answerer.Seen())
-        boxes << box.text;
-    QCOMPARE(boxes, QStringList());
+    QCOMPARE(answerer.Texts(), QStringList());
     QCOMPARE(FramesOf(rig.sim.Log(), 16).size(), 0);
     QCOMPARE(rig.sim.HoldingImage(2000, kBlockSize).toHex(' '), held.toHex(' '));
 }
@@ -862,10 +859,7 @@ void TstGwrs::closeRoad()
         QCOMPARE(pages.at(i)->IsTransferBusy(), savingTab == i + 1);
 
     QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, 10000);
-    int questions = 0;
-    for (const TMessageBoxAnswerer::TSeenBox& box : answerer.Seen())
-        questions += box.text == kSaveQuestion ? 1 : 0;
-    QCOMPARE(questions, modify ? 1 : 0);
+    QCOMPARE(answerer.CountText(kSaveQuestion), modify ? 1 : 0);
     const QByteArray onInstrument = savingTab > 0 ? edited : SampleBlock();
     QCOMPARE(rig.sim.HoldingImage(2000, kBlockSize).toHex(' '), onInstrument.toHex(' '));
     QCOMPARE(FramesOf(rig.sim.Log(), 16).size(), savingTab > 0 ? 10 : 0);

@@ -52,6 +52,14 @@ const TMessageBoxAnswerer::TSeenBox* TMessageBoxAnswerer::LastWithText(const QSt
     return nullptr;
 }
 
+QStringList TMessageBoxAnswerer::Texts() const
+{
+    QStringList texts;
+    for (const TSeenBox& box : seen)
+        texts << box.text;
+    return texts;
+}
+
 void TMessageBoxAnswerer::Poll()
 {
     // A box shown with exec() runs its own event loop, in which this timer

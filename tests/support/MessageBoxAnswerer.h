@@ -3,6 +3,7 @@
 #include <QtCore/QList>
 #include <QtCore/QObject>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <QtCore/QVariant>
 #include <QtWidgets/QMessageBox>
 
@@ -43,6 +44,8 @@ public:
     // How many boxes said `text`, and the last of them (null when none).
     int CountText(const QString& text) const;
     const TSeenBox* LastWithText(const QString& text) const;
+    // What every box said, in order.
+    QStringList Texts() const;
     // Spins the event loop until `count` boxes have been answered.
     bool WaitForBoxes(int count, int timeoutMs = 5000);
 

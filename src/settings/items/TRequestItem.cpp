@@ -12,7 +12,6 @@
 #include <QTreeWidgetItem>
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -99,9 +98,8 @@ int TRequestItem::DataTypePosition(int32_t dataType)
     return dataType >= 0 && dataType < DataTypeCount ? int(dataType) : -1;
 }
 
-bool TRequestItem::Fit(TModbusRequestSpec* request)
+void TRequestItem::Fit(TModbusRequestSpec* request)
 {
-    const TModbusRequestSpec before = *request;
     if (request->dataType != NotExecuted) {
         switch (request->function) {
         case ReadDiscreteInputs:
@@ -125,7 +123,6 @@ bool TRequestItem::Fit(TModbusRequestSpec* request)
     }
     if (request->registerCount > MaxRegisterCount)
         request->registerCount = MaxRegisterCount;
-    return std::memcmp(&before, request, sizeof before) != 0;
 }
 
 void TRequestItem::UpdateView()

@@ -51,8 +51,8 @@ public:
     // Makes function, data type and register count fit together, as the
     // group shows a request: function 2 reads bits, function 16 writes the
     // time in two registers, 32-bit types take whole register pairs, at
-    // most ten registers. Whether anything changed.
-    static bool Fit(TModbusRequestSpec* request);
+    // most ten registers.
+    static void Fit(TModbusRequestSpec* request);
 
 private:
     QTreeWidgetItem* parentItem;
