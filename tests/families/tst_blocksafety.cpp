@@ -59,14 +59,16 @@ enum class TRetry { Save, CloseYes };
 // exchange and never answers, or refuses the third.
 enum class TSaveFault { LinkGone, FirstSilent, ThirdRefused };
 
-// The families whose saves are tried: three of several exchanges, and one
-// whose block goes in one exchange, written whole or not at all.
+// An instrument by its type word, with the size of its settings block.
 struct TFamily
 {
     const char* name;
     uint16_t type;
     int size;
 };
+
+// The families whose saves are tried: three of several exchanges, and one
+// whose block goes in one exchange, written whole or not at all.
 const TFamily kSavedFamilies[] = {{"lte logger", kLteLogger, 832},
                                   {"bluetooth gateway", kBtGateway, 1108},
                                   {"rs-485 gateway", kRsGateway, 2200},
@@ -183,15 +185,10 @@ void TstBlockSafety::unreadBlockIsNeverWritten_data()
     QTest::addColumn<TFault>("fault");
     QTest::addColumn<TAction>("action");
 
-    const struct
-    {
-        const char* name;
-        uint16_t type;
-        int size;
-    } families[] = {{"transmitter", kTransmitter, 24},
-                    {"logger", kLogger, 208},
-                    {"bluetooth gateway", kBtGateway, 1108},
-                    {"rs-485 gateway", kRsGateway, 2200}};
+    const TFamily families[] = {{"transmitter", kTransmitter, 24},
+                                {"logger", kLogger, 208},
+                                {"bluetooth gateway", kBtGateway, 1108},
+                                {"rs-485 gateway", kRsGateway, 2200}};
     const struct
     {
         const char* name;
@@ -438,29 +435,24 @@ void TstBlockSafety::cleanReadIsNoChange_data()
     QTest::addColumn<TFill>("fill");
 
     // Every settings block a family view can carry.
-    const struct
-    {
-        const char* name;
-        uint16_t type;
-        int size;
-    } variants[] = {{"transmitter rs-485", 0x0C01, 24},
-                    {"transmitter ethernet", 0x0C02, 48},
-                    {"logger without interface", 0x0400, 188},
-                    {"logger co2 without interface", 0x0700, 204},
-                    {"logger rs-485 alarm sensor", 0x0681, 208},
-                    {"logger co2 rs-485", 0x0501, 224},
-                    {"logger lte", 0x0408, 832},
-                    {"logger co2 lte cloud", 0x0548, 848},
-                    {"logger wi-fi", 0x0404, 868},
-                    {"logger wi-fi cloud sensor", 0x04C4, 868},
-                    {"logger co2 wi-fi", 0x0505, 884},
-                    {"bluetooth gateway rs-485", 0x0811, 1108},
-                    {"bluetooth gateway ethernet", 0x0812, 1616},
-                    {"bluetooth gateway ethernet cloud", 0x0852, 1616},
-                    {"bluetooth gateway lte", 0x0818, 1600},
-                    {"bluetooth gateway lte cloud", 0x0858, 1600},
-                    {"rs-485 gateway", 0x0802, 2200},
-                    {"rs-485 gateway cloud", 0x0842, 2200}};
+    const TFamily variants[] = {{"transmitter rs-485", 0x0C01, 24},
+                                {"transmitter ethernet", 0x0C02, 48},
+                                {"logger without interface", 0x0400, 188},
+                                {"logger co2 without interface", 0x0700, 204},
+                                {"logger rs-485 alarm sensor", 0x0681, 208},
+                                {"logger co2 rs-485", 0x0501, 224},
+                                {"logger lte", 0x0408, 832},
+                                {"logger co2 lte cloud", 0x0548, 848},
+                                {"logger wi-fi", 0x0404, 868},
+                                {"logger wi-fi cloud sensor", 0x04C4, 868},
+                                {"logger co2 wi-fi", 0x0505, 884},
+                                {"bluetooth gateway rs-485", 0x0811, 1108},
+                                {"bluetooth gateway ethernet", 0x0812, 1616},
+                                {"bluetooth gateway ethernet cloud", 0x0852, 1616},
+                                {"bluetooth gateway lte", 0x0818, 1600},
+                                {"bluetooth gateway lte cloud", 0x0858, 1600},
+                                {"rs-485 gateway", 0x0802, 2200},
+                                {"rs-485 gateway cloud", 0x0842, 2200}};
     for (const auto& variant : variants) {
         QTest::addRow("%s, random", variant.name) << int(variant.type) << variant.size << TFill::Random;
         QTest::addRow("%s, all 0xFF", variant.name) << int(variant.type) << variant.size << TFill::AllFF;
