@@ -7,7 +7,7 @@
 // the Modbus client lands them in memory. Inside each 4-byte group the two
 // registers trade places, so the type word (register 0) sits at offset 2.
 #pragma pack(push, 1)
-struct TDevInfo
+struct alignas(2) TDevInfo
 {
     uint16_t Register1;       // register 1, read but not interpreted
     uint16_t DeviceType;      // register 0, family and option bits
@@ -45,6 +45,7 @@ struct TDevInfo
 #pragma pack(pop)
 
 static_assert(sizeof(TDevInfo) == 12, "TDevInfo is the 12-byte image of registers 0..5");
+static_assert(alignof(TDevInfo) == 2, "TDevInfo: its 16-bit fields are read in place");
 static_assert(offsetof(TDevInfo, Register1) == 0, "TDevInfo layout");
 static_assert(offsetof(TDevInfo, DeviceType) == 2, "TDevInfo layout");
 static_assert(offsetof(TDevInfo, SerialHigh) == 4, "TDevInfo layout");

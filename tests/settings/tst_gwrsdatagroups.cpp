@@ -18,7 +18,7 @@ namespace {
 // The part of the gateway's settings block the groups read: the device list
 // with the three specifications right behind it.
 #pragma pack(push, 1)
-struct TDevicesAndSpecs
+struct alignas(4) TDevicesAndSpecs
 {
     TRsDevice devices[TRsDevice::ListSize];
     TSpecification specs[3];

@@ -29,7 +29,7 @@ namespace {
 // The part of the RS-485 gateway's block that its device list reads: the
 // list and, right after it, the specifications whose names it shows.
 #pragma pack(push, 1)
-struct TRsBlock
+struct alignas(4) TRsBlock
 {
     TRsDevice devices[30];
     TSpecification specs[3];

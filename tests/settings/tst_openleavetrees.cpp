@@ -42,7 +42,7 @@ namespace {
 // Every record a settings tree edits, side by side, so that one comparison
 // catches a byte written anywhere.
 #pragma pack(push, 1)
-struct TTreeBlock
+struct alignas(4) TTreeBlock
 {
     TMbrtuSettings rtu;
     TMbtcpipSettings tcp;

@@ -31,7 +31,7 @@ namespace {
 // The part of the gateway's block that the list and its specifications
 // occupy, without gaps.
 #pragma pack(push, 1)
-struct TListBlock
+struct alignas(4) TListBlock
 {
     TRsDevice devices[30];
     TSpecification specs[3];

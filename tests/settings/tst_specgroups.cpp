@@ -26,7 +26,7 @@ namespace {
 // The specifications followed by their add-ons, as the gateway's block
 // holds them.
 #pragma pack(push, 1)
-struct TSpecBlock
+struct alignas(4) TSpecBlock
 {
     TSpecification specs[3];
     TSpecMqttAddon addons[3];

@@ -30,7 +30,7 @@ namespace {
 
 // The start of a logger block: general settings, then the alarm channels.
 #pragma pack(push, 1)
-struct TLoggerHead
+struct alignas(4) TLoggerHead
 {
     TStoreSettings store;
     TViolationChannel channels[3];

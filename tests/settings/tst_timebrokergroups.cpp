@@ -31,12 +31,12 @@ namespace {
 // publication record directly followed by its broker record, a gateway's
 // bare topic followed by its broker record.
 #pragma pack(push, 1)
-struct TLoggerMqtt
+struct alignas(4) TLoggerMqtt
 {
     TMqttPublishSettings publish;
     TBrokerSettings broker;
 };
-struct TGatewayMqtt
+struct alignas(4) TGatewayMqtt
 {
     TMqttTopic topic;
     TBrokerSettings broker;

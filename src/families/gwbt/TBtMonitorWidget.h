@@ -52,11 +52,10 @@ public slots:
 
 private:
     TMonitorTree* monitorTree;
-    // The groups read multi-byte values straight out of these buffers.
-    alignas(8) uint8_t sensorTable[SensorTableBytes];
-    alignas(8) uint8_t versionData[8];
+    uint8_t sensorTable[SensorTableBytes];
+    uint8_t versionData[8];
     QString versionText;
-    alignas(8) TGwbtState gatewayState;
+    TGwbtState gatewayState;
     ModbusClientBase::TRequest* tableRequest;
     ModbusClientBase::TRequest* versionRequest;
     ModbusClientBase::TRequest* stateRequest;

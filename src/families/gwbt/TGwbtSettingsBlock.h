@@ -19,14 +19,14 @@ struct TGwbtSettingsBlock
 {
     // Reachability check of the network variants. No page shows it; it is
     // kept as read and written back.
-    struct Ping
+    struct alignas(4) Ping
     {
         uint32_t address; // IPv4, first octet in the lowest byte
         uint32_t value;
     };
 
     // RS-485 models: the gateway's own Modbus RTU line and its sensors.
-    struct Rs
+    struct alignas(4) Rs
     {
         TMbrtuSettings mbrtu;
         TBtDevicesList devices;
@@ -34,7 +34,7 @@ struct TGwbtSettingsBlock
     };
 
     // Ethernet models: line, network, MQTT publication and time.
-    struct Ethernet
+    struct alignas(4) Ethernet
     {
         TMbrtuSettings mbrtu;
         TMbtcpipSettings mbtcpip;
@@ -47,7 +47,7 @@ struct TGwbtSettingsBlock
     };
 
     // LTE models: no wired interface to set up.
-    struct Lte
+    struct alignas(4) Lte
     {
         TMqttTopic mqttTopic;
         TBrokerSettings broker;
@@ -61,8 +61,10 @@ struct TGwbtSettingsBlock
 #pragma pack(pop)
 
 static_assert(sizeof(TGwbtSettingsBlock::Ping) == 8, "ping record");
+static_assert(alignof(TGwbtSettingsBlock::Ping) == 4, "Ping: its 32-bit fields are read in place");
 
 static_assert(sizeof(TGwbtSettingsBlock::Rs) == 1108, "RS-485 gateway block is 554 registers");
+static_assert(alignof(TGwbtSettingsBlock::Rs) == 4, "Rs: its 32-bit fields are read in place");
 static_assert(offsetof(TGwbtSettingsBlock::Rs, mbrtu) == 0, "TGwbtSettingsBlock::Rs layout");
 static_assert(offsetof(TGwbtSettingsBlock::Rs, devices) == 20, "TGwbtSettingsBlock::Rs layout");
 static_assert(offsetof(TGwbtSettingsBlock::Rs, devices) + offsetof(TBtDevicesList, silenceTimeout) == 1100,
@@ -70,6 +72,7 @@ static_assert(offsetof(TGwbtSettingsBlock::Rs, devices) + offsetof(TBtDevicesLis
 static_assert(offsetof(TGwbtSettingsBlock::Rs, crc) == 1104, "TGwbtSettingsBlock::Rs layout");
 
 static_assert(sizeof(TGwbtSettingsBlock::Ethernet) == 1616, "Ethernet gateway block is 808 registers");
+static_assert(alignof(TGwbtSettingsBlock::Ethernet) == 4, "Ethernet: its 32-bit fields are read in place");
 static_assert(offsetof(TGwbtSettingsBlock::Ethernet, mbrtu) == 0, "TGwbtSettingsBlock::Ethernet layout");
 static_assert(offsetof(TGwbtSettingsBlock::Ethernet, mbtcpip) == 20, "TGwbtSettingsBlock::Ethernet layout");
 static_assert(offsetof(TGwbtSettingsBlock::Ethernet, mqttTopic) == 44, "TGwbtSettingsBlock::Ethernet layout");
@@ -82,6 +85,7 @@ static_assert(offsetof(TGwbtSettingsBlock::Ethernet, devices) + offsetof(TBtDevi
 static_assert(offsetof(TGwbtSettingsBlock::Ethernet, crc) == 1612, "TGwbtSettingsBlock::Ethernet layout");
 
 static_assert(sizeof(TGwbtSettingsBlock::Lte) == 1600, "LTE gateway block is 800 registers");
+static_assert(alignof(TGwbtSettingsBlock::Lte) == 4, "Lte: its 32-bit fields are read in place");
 static_assert(offsetof(TGwbtSettingsBlock::Lte, mqttTopic) == 0, "TGwbtSettingsBlock::Lte layout");
 static_assert(offsetof(TGwbtSettingsBlock::Lte, broker) == 128, "TGwbtSettingsBlock::Lte layout");
 static_assert(offsetof(TGwbtSettingsBlock::Lte, ntp) == 432, "TGwbtSettingsBlock::Lte layout");

@@ -47,13 +47,13 @@ private:
     // the cloud form; else null.
     const TBrokerSettings* cloudBroker = nullptr;
     // Every layout exists side by side; the pages work on the one that
-    // matches the gateway. The groups read multi-byte fields in place.
-    alignas(8) TGwbtSettingsBlock::Rs rsBlock;
-    alignas(8) TGwbtSettingsBlock::Ethernet ethernetBlock;
-    alignas(8) TGwbtSettingsBlock::Lte lteBlock;
-    alignas(8) TGwbtSettingsBlock::Rs savedRsBlock;
-    alignas(8) TGwbtSettingsBlock::Ethernet savedEthernetBlock;
-    alignas(8) TGwbtSettingsBlock::Lte savedLteBlock;
+    // matches the gateway.
+    TGwbtSettingsBlock::Rs rsBlock;
+    TGwbtSettingsBlock::Ethernet ethernetBlock;
+    TGwbtSettingsBlock::Lte lteBlock;
+    TGwbtSettingsBlock::Rs savedRsBlock;
+    TGwbtSettingsBlock::Ethernet savedEthernetBlock;
+    TGwbtSettingsBlock::Lte savedLteBlock;
 };
 
 } // namespace TGwbt

@@ -19,7 +19,7 @@
 // the device-list table and the monitor groups reach the specifications
 // from the device list, so nothing may ever be put between them.
 #pragma pack(push, 1)
-struct TGwrsSettingsBlock
+struct alignas(4) TGwrsSettingsBlock
 {
     static constexpr int SpecCount = 3;
 
@@ -37,6 +37,7 @@ struct TGwrsSettingsBlock
 #pragma pack(pop)
 
 static_assert(sizeof(TGwrsSettingsBlock) == 2200, "the gateway block is 1100 registers");
+static_assert(alignof(TGwrsSettingsBlock) == 4, "TGwrsSettingsBlock: its 32-bit fields are read in place");
 static_assert(offsetof(TGwrsSettingsBlock, mbrtu) == 0, "TGwrsSettingsBlock layout");
 static_assert(offsetof(TGwrsSettingsBlock, mbtcpip) == 20, "TGwrsSettingsBlock layout");
 static_assert(offsetof(TGwrsSettingsBlock, mqttTopic) == 44, "TGwrsSettingsBlock layout");

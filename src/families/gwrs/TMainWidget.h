@@ -60,10 +60,8 @@ private:
     // Publishes to the maker's cloud service: the broker group shows its
     // cloud form.
     bool cloud = false;
-    // The groups read multi-byte fields in place: the packed records need
-    // an address the fields can be read at, whatever member comes before.
-    alignas(8) TGwrsSettingsBlock settingsBlock{};
-    alignas(8) TGwrsSettingsBlock savedSettingsBlock{};
+    TGwrsSettingsBlock settingsBlock{};
+    TGwrsSettingsBlock savedSettingsBlock{};
 };
 
 } // namespace TGwrs

@@ -39,23 +39,23 @@ private:
     const TBrokerSettings* cloudBroker = nullptr;
     // Every variant exists side by side, each working copy followed by its
     // saved copy; the settings page works on the one that matches the
-    // instrument. The groups read multi-byte fields in place.
-    alignas(8) TQivSettingsBlock::Lite2 lite2;
-    alignas(8) TQivSettingsBlock::Lite2 savedLite2;
-    alignas(8) TQivSettingsBlock::Lite3 lite3;
-    alignas(8) TQivSettingsBlock::Lite3 savedLite3;
-    alignas(8) TQivSettingsBlock::Rs2 rs2;
-    alignas(8) TQivSettingsBlock::Rs2 savedRs2;
-    alignas(8) TQivSettingsBlock::Rs3 rs3;
-    alignas(8) TQivSettingsBlock::Rs3 savedRs3;
-    alignas(8) TQivSettingsBlock::Lte2 lte2;
-    alignas(8) TQivSettingsBlock::Lte2 savedLte2;
-    alignas(8) TQivSettingsBlock::Lte3 lte3;
-    alignas(8) TQivSettingsBlock::Lte3 savedLte3;
-    alignas(8) TQivSettingsBlock::Wifi2 wifi2;
-    alignas(8) TQivSettingsBlock::Wifi2 savedWifi2;
-    alignas(8) TQivSettingsBlock::Wifi3 wifi3;
-    alignas(8) TQivSettingsBlock::Wifi3 savedWifi3;
+    // instrument.
+    TQivSettingsBlock::Lite2 lite2;
+    TQivSettingsBlock::Lite2 savedLite2;
+    TQivSettingsBlock::Lite3 lite3;
+    TQivSettingsBlock::Lite3 savedLite3;
+    TQivSettingsBlock::Rs2 rs2;
+    TQivSettingsBlock::Rs2 savedRs2;
+    TQivSettingsBlock::Rs3 rs3;
+    TQivSettingsBlock::Rs3 savedRs3;
+    TQivSettingsBlock::Lte2 lte2;
+    TQivSettingsBlock::Lte2 savedLte2;
+    TQivSettingsBlock::Lte3 lte3;
+    TQivSettingsBlock::Lte3 savedLte3;
+    TQivSettingsBlock::Wifi2 wifi2;
+    TQivSettingsBlock::Wifi2 savedWifi2;
+    TQivSettingsBlock::Wifi3 wifi3;
+    TQivSettingsBlock::Wifi3 savedWifi3;
 };
 
 } // namespace TQiv

@@ -22,7 +22,7 @@ struct TQivSettingsBlock
     // Where the networked loggers check their link: an IPv4 address (first
     // octet in the lowest byte) and a second value. No view shows or
     // changes it; it travels with the block as read.
-    struct TPing
+    struct alignas(4) TPing
     {
         uint32_t address;
         uint32_t value;
@@ -30,7 +30,7 @@ struct TQivSettingsBlock
 
     // No interface: general and alarm settings only.
     template <int Channels>
-    struct TLite
+    struct alignas(4) TLite
     {
         TStoreSettings store;
         TViolationChannel violation[Channels];
@@ -39,7 +39,7 @@ struct TQivSettingsBlock
 
     // RS-485: the logger answers as a Modbus RTU slave.
     template <int Channels>
-    struct TRs
+    struct alignas(4) TRs
     {
         TStoreSettings store;
         TViolationChannel violation[Channels];
@@ -49,7 +49,7 @@ struct TQivSettingsBlock
 
     // LTE modem: publication, broker and time synchronisation.
     template <int Channels>
-    struct TLte
+    struct alignas(4) TLte
     {
         TStoreSettings store;
         TViolationChannel violation[Channels];
@@ -63,7 +63,7 @@ struct TQivSettingsBlock
 
     // Wi-Fi: as LTE, with the network to join in place of the reserved bytes.
     template <int Channels>
-    struct TWifi
+    struct alignas(4) TWifi
     {
         TStoreSettings store;
         TViolationChannel violation[Channels];
@@ -87,16 +87,21 @@ struct TQivSettingsBlock
 #pragma pack(pop)
 
 static_assert(sizeof(TQivSettingsBlock::TPing) == 8, "ping field size");
+static_assert(alignof(TQivSettingsBlock::TPing) == 4, "TPing: its 32-bit fields are read in place");
 
 static_assert(sizeof(TQivSettingsBlock::Lite2) == 188, "no-interface block, two channels");
+static_assert(alignof(TQivSettingsBlock::Lite2) == 4, "Lite2: its 32-bit fields are read in place");
 static_assert(sizeof(TQivSettingsBlock::Lite3) == 204, "no-interface block, three channels");
+static_assert(alignof(TQivSettingsBlock::Lite3) == 4, "Lite3: its 32-bit fields are read in place");
 static_assert(offsetof(TQivSettingsBlock::Lite2, violation) == 152, "Lite2 layout");
 static_assert(offsetof(TQivSettingsBlock::Lite2, crc) == 184, "Lite2 layout");
 static_assert(offsetof(TQivSettingsBlock::Lite3, violation) == 152, "Lite3 layout");
 static_assert(offsetof(TQivSettingsBlock::Lite3, crc) == 200, "Lite3 layout");
 
 static_assert(sizeof(TQivSettingsBlock::Rs2) == 208, "RS-485 block, two channels");
+static_assert(alignof(TQivSettingsBlock::Rs2) == 4, "Rs2: its 32-bit fields are read in place");
 static_assert(sizeof(TQivSettingsBlock::Rs3) == 224, "RS-485 block, three channels");
+static_assert(alignof(TQivSettingsBlock::Rs3) == 4, "Rs3: its 32-bit fields are read in place");
 static_assert(offsetof(TQivSettingsBlock::Rs2, violation) == 152, "Rs2 layout");
 static_assert(offsetof(TQivSettingsBlock::Rs2, mbrtu) == 184, "Rs2 layout");
 static_assert(offsetof(TQivSettingsBlock::Rs2, crc) == 204, "Rs2 layout");
@@ -105,7 +110,9 @@ static_assert(offsetof(TQivSettingsBlock::Rs3, mbrtu) == 200, "Rs3 layout");
 static_assert(offsetof(TQivSettingsBlock::Rs3, crc) == 220, "Rs3 layout");
 
 static_assert(sizeof(TQivSettingsBlock::Lte2) == 832, "LTE block, two channels");
+static_assert(alignof(TQivSettingsBlock::Lte2) == 4, "Lte2: its 32-bit fields are read in place");
 static_assert(sizeof(TQivSettingsBlock::Lte3) == 848, "LTE block, three channels");
+static_assert(alignof(TQivSettingsBlock::Lte3) == 4, "Lte3: its 32-bit fields are read in place");
 static_assert(offsetof(TQivSettingsBlock::Lte2, violation) == 152, "Lte2 layout");
 static_assert(offsetof(TQivSettingsBlock::Lte2, publish) == 184, "Lte2 layout");
 static_assert(offsetof(TQivSettingsBlock::Lte2, broker) == 444, "Lte2 layout");
@@ -122,7 +129,9 @@ static_assert(offsetof(TQivSettingsBlock::Lte3, reserved) == 816, "Lte3 layout")
 static_assert(offsetof(TQivSettingsBlock::Lte3, crc) == 844, "Lte3 layout");
 
 static_assert(sizeof(TQivSettingsBlock::Wifi2) == 868, "Wi-Fi block, two channels");
+static_assert(alignof(TQivSettingsBlock::Wifi2) == 4, "Wifi2: its 32-bit fields are read in place");
 static_assert(sizeof(TQivSettingsBlock::Wifi3) == 884, "Wi-Fi block, three channels");
+static_assert(alignof(TQivSettingsBlock::Wifi3) == 4, "Wifi3: its 32-bit fields are read in place");
 static_assert(offsetof(TQivSettingsBlock::Wifi2, violation) == 152, "Wifi2 layout");
 static_assert(offsetof(TQivSettingsBlock::Wifi2, publish) == 184, "Wifi2 layout");
 static_assert(offsetof(TQivSettingsBlock::Wifi2, broker) == 444, "Wifi2 layout");

@@ -29,10 +29,10 @@ private:
     TSettingsWidget* settingsWidget;
     // Both variants exist side by side; the settings page works on the one
     // that matches the instrument.
-    alignas(8) TVeskSettingsBlock::Rs rsBlock{};
-    alignas(8) TVeskSettingsBlock::Ethernet ethernetBlock{};
-    alignas(8) TVeskSettingsBlock::Rs savedRsBlock{};
-    alignas(8) TVeskSettingsBlock::Ethernet savedEthernetBlock{};
+    TVeskSettingsBlock::Rs rsBlock{};
+    TVeskSettingsBlock::Ethernet ethernetBlock{};
+    TVeskSettingsBlock::Rs savedRsBlock{};
+    TVeskSettingsBlock::Ethernet savedEthernetBlock{};
 };
 
 } // namespace TVeskme

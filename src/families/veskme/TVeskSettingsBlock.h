@@ -13,14 +13,14 @@
 struct TVeskSettingsBlock
 {
     // RS-485 models: their Modbus RTU line only.
-    struct Rs
+    struct alignas(4) Rs
     {
         TMbrtuSettings mbrtu;
         uint32_t crc;
     };
 
     // Ethernet models: the RTU line and the network interface.
-    struct Ethernet
+    struct alignas(4) Ethernet
     {
         TMbrtuSettings mbrtu;
         TMbtcpipSettings mbtcpip;
@@ -30,9 +30,11 @@ struct TVeskSettingsBlock
 #pragma pack(pop)
 
 static_assert(sizeof(TVeskSettingsBlock::Rs) == 24, "RS-485 transmitter block is 12 registers");
+static_assert(alignof(TVeskSettingsBlock::Rs) == 4, "Rs: its 32-bit fields are read in place");
 static_assert(offsetof(TVeskSettingsBlock::Rs, mbrtu) == 0, "TVeskSettingsBlock::Rs layout");
 static_assert(offsetof(TVeskSettingsBlock::Rs, crc) == 20, "TVeskSettingsBlock::Rs layout");
 static_assert(sizeof(TVeskSettingsBlock::Ethernet) == 48, "Ethernet transmitter block is 24 registers");
+static_assert(alignof(TVeskSettingsBlock::Ethernet) == 4, "Ethernet: its 32-bit fields are read in place");
 static_assert(offsetof(TVeskSettingsBlock::Ethernet, mbrtu) == 0, "TVeskSettingsBlock::Ethernet layout");
 static_assert(offsetof(TVeskSettingsBlock::Ethernet, mbtcpip) == 20, "TVeskSettingsBlock::Ethernet layout");
 static_assert(offsetof(TVeskSettingsBlock::Ethernet, crc) == 44, "TVeskSettingsBlock::Ethernet layout");

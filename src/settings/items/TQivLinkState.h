@@ -9,7 +9,7 @@
 // transfer). A Bluetooth gateway reads a longer image from the same
 // register whose first 56 bytes have this layout.
 #pragma pack(push, 1)
-struct TQivLinkStatus
+struct alignas(4) TQivLinkStatus
 {
     // Bit fields of `status`.
     static constexpr uint32_t ModemStateShift = 0;   // 2 bits: index into the state texts
@@ -32,7 +32,7 @@ struct TQivLinkStatus
     uint32_t word3;     // registers 1906-1907, not read
 };
 
-struct TQivLinkState
+struct alignas(4) TQivLinkState
 {
     // Width of each text field; the Wi-Fi MAC takes the place of both LTE
     // fields.
@@ -49,7 +49,9 @@ struct TQivLinkState
 #pragma pack(pop)
 
 static_assert(sizeof(TQivLinkStatus) == 12, "TQivLinkStatus is registers 1902..1907");
+static_assert(alignof(TQivLinkStatus) == 4, "TQivLinkStatus: its 32-bit fields are read in place");
 static_assert(sizeof(TQivLinkState) == 56, "TQivLinkState is the image of holding registers 1900..1927");
+static_assert(alignof(TQivLinkState) == 4, "TQivLinkState: its 32-bit fields are read in place");
 static_assert(offsetof(TQivLinkState, word0) == 0, "TQivLinkState layout");
 static_assert(offsetof(TQivLinkState, status) == 4, "TQivLinkState layout");
 static_assert(offsetof(TQivLinkState, status) + offsetof(TQivLinkStatus, wifiError) == 8, "TQivLinkState layout");

@@ -6,7 +6,7 @@
 // The transmitter's readings: input registers 18..39 as the Modbus client
 // lands them in memory (each 32-bit value native little-endian).
 #pragma pack(push, 1)
-struct TVeskMeasData
+struct alignas(4) TVeskMeasData
 {
     float rawHumidity;      // registers 18-19, %, without adjustment
     float humidity;         // registers 20-21, %
@@ -21,6 +21,7 @@ struct TVeskMeasData
 #pragma pack(pop)
 
 static_assert(sizeof(TVeskMeasData) == 44, "TVeskMeasData is the image of input registers 18..39");
+static_assert(alignof(TVeskMeasData) == 4, "TVeskMeasData: its 32-bit fields are read in place");
 static_assert(offsetof(TVeskMeasData, rawHumidity) == 0, "TVeskMeasData layout");
 static_assert(offsetof(TVeskMeasData, humidity) == 4, "TVeskMeasData layout");
 static_assert(offsetof(TVeskMeasData, rawTemperature) == 12, "TVeskMeasData layout");

@@ -6,7 +6,7 @@
 
 // Connection to the MQTT broker.
 #pragma pack(push, 1)
-struct TBrokerSettings
+struct alignas(4) TBrokerSettings
 {
     // Bits of `flags`; the others are kept as read.
     static constexpr uint8_t FLAG_QOS1 = 0x01;          // set: QoS=1, clear: QoS=0
@@ -38,6 +38,7 @@ struct TBrokerSettings
 #pragma pack(pop)
 
 static_assert(sizeof(TBrokerSettings) == 304, "TBrokerSettings size");
+static_assert(alignof(TBrokerSettings) == 4, "TBrokerSettings: its 32-bit fields are read in place");
 static_assert(offsetof(TBrokerSettings, flags) == 0, "TBrokerSettings layout");
 static_assert(offsetof(TBrokerSettings, reserved) == 1, "TBrokerSettings layout");
 static_assert(offsetof(TBrokerSettings, host) == 4, "TBrokerSettings layout");

@@ -7,7 +7,7 @@
 // One Bluetooth sensor of the gateway's device list. A record whose six
 // address bytes are all zero is empty.
 #pragma pack(push, 1)
-struct TBtDevice
+struct alignas(4) TBtDevice
 {
     uint16_t mac[3];       // address bytes 0..5 in text order (byte 0 = first pair)
     char name[22];         // Windows-1251 "model,code", NUL-terminated within the field
@@ -18,6 +18,7 @@ struct TBtDevice
 #pragma pack(pop)
 
 static_assert(sizeof(TBtDevice) == 36, "TBtDevice size");
+static_assert(alignof(TBtDevice) == 4, "TBtDevice: its 32-bit fields are read in place");
 static_assert(offsetof(TBtDevice, mac) == 0, "TBtDevice layout");
 static_assert(offsetof(TBtDevice, name) == 6, "TBtDevice layout");
 static_assert(offsetof(TBtDevice, zoneId) == 28, "TBtDevice layout");

@@ -7,7 +7,7 @@
 // The navigation part of the Bluetooth gateway's state image, as it lies in
 // memory after a read. Only the named fields are shown.
 #pragma pack(push, 1)
-struct TGnssState
+struct alignas(4) TGnssState
 {
     static constexpr uint32_t DataPresent = 0x0001;     // bit 0
     static constexpr uint32_t ModuleMissing = 0x0400;   // bit 10
@@ -31,6 +31,7 @@ struct TGnssState
 
 static_assert(sizeof(float) == 4, "float is 32-bit");
 static_assert(sizeof(TGnssState) == 88, "TGnssState size");
+static_assert(alignof(TGnssState) == 4, "TGnssState: its 32-bit fields are read in place");
 static_assert(offsetof(TGnssState, flags) == 0, "TGnssState layout");
 static_assert(offsetof(TGnssState, fixTime) == 8, "TGnssState layout");
 static_assert(offsetof(TGnssState, latitude) == 16, "TGnssState layout");

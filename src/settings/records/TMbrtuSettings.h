@@ -6,7 +6,7 @@
 
 // The instrument's own Modbus RTU line.
 #pragma pack(push, 1)
-struct TMbrtuSettings
+struct alignas(4) TMbrtuSettings
 {
     uint32_t address;      // slave address 1..247
     int32_t baudCode;      // 3 = 9600, 4 = 19200, 5 = 38400, 6 = 57600, 7 = 115200
@@ -17,6 +17,7 @@ struct TMbrtuSettings
 #pragma pack(pop)
 
 static_assert(sizeof(TMbrtuSettings) == 20, "TMbrtuSettings size");
+static_assert(alignof(TMbrtuSettings) == 4, "TMbrtuSettings: its 32-bit fields are read in place");
 static_assert(offsetof(TMbrtuSettings, address) == 0, "TMbrtuSettings layout");
 static_assert(offsetof(TMbrtuSettings, baudCode) == 4, "TMbrtuSettings layout");
 static_assert(offsetof(TMbrtuSettings, parity) == 8, "TMbrtuSettings layout");

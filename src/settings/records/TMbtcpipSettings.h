@@ -7,7 +7,7 @@
 // The instrument's Ethernet interface. An IPv4 value holds the first octet
 // of the dotted quad in its lowest byte: 10.0.0.1 is 0x0100000A.
 #pragma pack(push, 1)
-struct TMbtcpipSettings
+struct alignas(4) TMbtcpipSettings
 {
     uint32_t ipAddress;
     uint32_t netMask;
@@ -19,6 +19,7 @@ struct TMbtcpipSettings
 #pragma pack(pop)
 
 static_assert(sizeof(TMbtcpipSettings) == 24, "TMbtcpipSettings size");
+static_assert(alignof(TMbtcpipSettings) == 4, "TMbtcpipSettings: its 32-bit fields are read in place");
 static_assert(offsetof(TMbtcpipSettings, ipAddress) == 0, "TMbtcpipSettings layout");
 static_assert(offsetof(TMbtcpipSettings, netMask) == 4, "TMbtcpipSettings layout");
 static_assert(offsetof(TMbtcpipSettings, gateway) == 8, "TMbtcpipSettings layout");

@@ -7,7 +7,7 @@
 // Time synchronisation. The offset from UTC is kept as signed whole hours
 // and unsigned minutes, so offsets between -1 h and 0 lose their sign.
 #pragma pack(push, 1)
-struct TNtpSettings
+struct alignas(4) TNtpSettings
 {
     char server[32];    // host name or address, Windows-1251
     int32_t utcHours;   // -14..14, carries the sign of the offset
@@ -20,6 +20,7 @@ struct TNtpSettings
 #pragma pack(pop)
 
 static_assert(sizeof(TNtpSettings) == 44, "TNtpSettings size");
+static_assert(alignof(TNtpSettings) == 4, "TNtpSettings: its 32-bit fields are read in place");
 static_assert(offsetof(TNtpSettings, server) == 0, "TNtpSettings layout");
 static_assert(offsetof(TNtpSettings, utcHours) == 32, "TNtpSettings layout");
 static_assert(offsetof(TNtpSettings, utcMinutes) == 36, "TNtpSettings layout");

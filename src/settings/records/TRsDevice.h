@@ -7,7 +7,7 @@
 // One slave on the RS-485 gateway's line. A record whose slaveId is 0 holds
 // no slave.
 #pragma pack(push, 1)
-struct TRsDevice
+struct alignas(4) TRsDevice
 {
     // The gateway's list holds this many records, directly followed by its
     // three request specifications.
@@ -25,6 +25,7 @@ struct TRsDevice
 #pragma pack(pop)
 
 static_assert(sizeof(TRsDevice) == 24, "TRsDevice size");
+static_assert(alignof(TRsDevice) == 4, "TRsDevice: its 32-bit fields are read in place");
 static_assert(offsetof(TRsDevice, spec) == 0, "TRsDevice layout");
 static_assert(offsetof(TRsDevice, slaveId) == 4, "TRsDevice layout");
 static_assert(offsetof(TRsDevice, zoneId) == 8, "TRsDevice layout");

@@ -6,7 +6,7 @@
 
 // The logger's general settings, the first 152 bytes of every logger block.
 #pragma pack(push, 1)
-struct TStoreSettings
+struct alignas(4) TStoreSettings
 {
     char deviceName[64];     // Windows-1251
     char objectName[64];     // Windows-1251
@@ -20,6 +20,7 @@ struct TStoreSettings
 #pragma pack(pop)
 
 static_assert(sizeof(TStoreSettings) == 152, "TStoreSettings size");
+static_assert(alignof(TStoreSettings) == 4, "TStoreSettings: its 32-bit fields are read in place");
 static_assert(offsetof(TStoreSettings, deviceName) == 0, "TStoreSettings layout");
 static_assert(offsetof(TStoreSettings, objectName) == 64, "TStoreSettings layout");
 static_assert(offsetof(TStoreSettings, recordPeriod) == 128, "TStoreSettings layout");

@@ -6,7 +6,7 @@
 
 // Alarm settings of one measuring channel of a logger.
 #pragma pack(push, 1)
-struct TViolationChannel
+struct alignas(4) TViolationChannel
 {
     float upperThreshold;
     float lowerThreshold;
@@ -17,6 +17,7 @@ struct TViolationChannel
 
 static_assert(sizeof(float) == 4, "thresholds are 32-bit floats");
 static_assert(sizeof(TViolationChannel) == 16, "TViolationChannel size");
+static_assert(alignof(TViolationChannel) == 4, "TViolationChannel: its 32-bit fields are read in place");
 static_assert(offsetof(TViolationChannel, upperThreshold) == 0, "TViolationChannel layout");
 static_assert(offsetof(TViolationChannel, lowerThreshold) == 4, "TViolationChannel layout");
 static_assert(offsetof(TViolationChannel, upperDuration) == 8, "TViolationChannel layout");
