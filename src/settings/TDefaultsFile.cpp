@@ -1,5 +1,7 @@
 #include "settings/TDefaultsFile.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -7,7 +9,6 @@
 #include <QStringDecoder>
 #include <QVariant>
 
-#include "settings/TSystemDefaults.h"
 
 namespace {
 
@@ -51,13 +52,22 @@ QSet<QString> KeysNotDecoding(const QString& iniPath)
 
 } // namespace
 
+const char* const TDefaultsFile::FileName = "defaults.ini";
+
+QString TDefaultsFile::Path()
+{
+    if (QCoreApplication::instance() == nullptr)
+        return QString();
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QLatin1String(FileName));
+}
+
 TDefaultsFile::TDefaultsFile(const QString& iniPath)
 {
     if (iniPath.isEmpty() || !QFileInfo(iniPath).isFile())
         return;
     auto settings = std::make_unique<QSettings>(iniPath, QSettings::IniFormat);
     if (settings->status() != QSettings::NoError) {
-        qCWarning(lcDefaults, "%s cannot be read; the shipped values are used", TSystemDefaults::FileName);
+        qCWarning(lcDefaults, "%s cannot be read; the shipped values are used", TDefaultsFile::FileName);
         return;
     }
     ini = std::move(settings);
@@ -91,6 +101,6 @@ std::optional<QString> TDefaultsFile::Text(const char* group, const char* key) c
 
 void TDefaultsFile::Ignore(const char* key, const QByteArray& reason)
 {
-    qCWarning(lcDefaults, "%s in %s %s; the shipped value is used", key, TSystemDefaults::FileName,
+    qCWarning(lcDefaults, "%s in %s %s; the shipped value is used", key, TDefaultsFile::FileName,
               reason.constData());
 }

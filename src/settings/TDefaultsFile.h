@@ -14,6 +14,12 @@ class QSettings;
 class TDefaultsFile
 {
 public:
+    static const char* const FileName; // "defaults.ini"
+
+    // Where the program keeps its file: beside the executable. Empty before
+    // the application object exists, when the folder is not known yet.
+    static QString Path();
+
     // A missing file holds no values; one that cannot be read is said so.
     explicit TDefaultsFile(const QString& iniPath);
     ~TDefaultsFile();

@@ -1,7 +1,6 @@
 #include "settings/TSystemDefaults.h"
 
 #include <QCoreApplication>
-#include <QDir>
 
 #include <memory>
 #include <optional>
@@ -16,7 +15,6 @@ const char* const TSystemDefaults::ShippedNtpServer = "pool.ntp.org";
 // instrument, so the host comes from "defaults.ini" or is left as it is.
 const char* const TSystemDefaults::ShippedBrokerHost = "";
 const char* const TSystemDefaults::ShippedMqttPassword = "kettlemarble";
-const char* const TSystemDefaults::FileName = "defaults.ini";
 
 namespace {
 
@@ -94,13 +92,6 @@ TSystemDefaults TSystemDefaults::Load(const QString& iniPath)
     return d;
 }
 
-QString TSystemDefaults::FilePath()
-{
-    if (QCoreApplication::instance() == nullptr)
-        return QString();
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QLatin1String(FileName));
-}
-
 namespace {
 
 std::optional<TSystemDefaults>& InUse()
@@ -121,7 +112,7 @@ const TSystemDefaults& TSystemDefaults::Instance()
     }
     std::optional<TSystemDefaults>& inUse = InUse();
     if (!inUse)
-        inUse = Load(FilePath());
+        inUse = Load(TDefaultsFile::Path());
     return *inUse;
 }
 

@@ -25,8 +25,6 @@ public:
     static const char* const ShippedBrokerHost;
     static const char* const ShippedMqttPassword;
 
-    static const char* const FileName; // "defaults.ini"
-
     // The values in use, read once from the file next to the executable.
     static const TSystemDefaults& Instance();
     // Puts `values` in use instead of the file's, from now on (for tests,
@@ -38,9 +36,6 @@ public:
 
     // The shipped values overridden by the file at `iniPath`, if it exists.
     static TSystemDefaults Load(const QString& iniPath);
-
-    // Where Instance() looks for its file.
-    static QString FilePath();
 
     QString NtpServer() const;
     QString BrokerHost() const;

@@ -346,31 +346,50 @@ void TestRtuClient::badCrcIsRetried()
 }
 
 // An answer that comes after its exchange gave up must not be taken as the
-// answer to the next one.
+// answer to the next one. The instrument here is still busy with the old
+// answer when the next frame would go out at once, and ignores that frame:
+// only waiting for the late answer and throwing it away gets the next
+// request its own registers.
 void TestRtuClient::lateAnswerIsNotTakenForTheNext()
 {
+    constexpr int kTimeout = 250;
+    // Well inside the client's grace for a late answer, which leaves room
+    // for a slow machine; long enough that a next frame sent straight after
+    // the give-up reaches the instrument while it is still busy.
+    constexpr int kLateBy = 60;
     const QByteArray stale = FillPattern(12, 70);
     const QByteArray fresh = FillPattern(12, 71);
     TScriptedSerialPeer peer;
     QVERIFY(peer.Start());
-    int answered = 0;
+    QElapsedTimer busy;
+    int ignored = 0;
     peer.SetResponder([&](const QByteArray&) {
-        const QByteArray& image = answered == 0 ? stale : fresh;
-        const int delay = answered++ == 0 ? 500 : 0;
-        return TScriptedAnswer::Whole(
-            TestFrames::WithRtuCrc(QByteArray(1, '\xF7') + TestFrames::ReadPdu(3, TestFrames::ImageToWire(image))), delay);
+        const auto answer = [](const QByteArray& image, int delay) {
+            return TScriptedAnswer::Whole(
+                TestFrames::WithRtuCrc(QByteArray(1, '\xF7') + TestFrames::ReadPdu(3, TestFrames::ImageToWire(image))),
+                delay);
+        };
+        if (!busy.isValid()) {
+            busy.start();
+            return answer(stale, kTimeout + kLateBy);
+        }
+        if (!busy.hasExpired(kTimeout + kLateBy)) {
+            ++ignored;
+            return TScriptedAnswer::Silence();
+        }
+        return answer(fresh, 0);
     });
-    auto client = MakeClient(peer.PortName(), 250);
+    auto client = MakeClient(peer.PortName(), kTimeout);
     QByteArray first(12, '\0');
     TRequest late(first.data(), 12, 3, 0, 6, 1);
     QCOMPARE(RunRequest(client.get(), &late, kWait), 23u);
-    QTest::qWait(500);   // the late answer has been written by now
 
     QByteArray second(12, '\0');
     TRequest next(second.data(), 12, 3, 0, 6, 1);
     QCOMPARE(RunRequest(client.get(), &next, kWait), 0u);
     QCOMPARE(second, fresh);
     QCOMPARE(first, QByteArray(12, '\0'));
+    QCOMPARE(ignored, 0);
 }
 
 void TestRtuClient::lateInstrumentNeverShiftsChunks_data()

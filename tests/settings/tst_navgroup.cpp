@@ -614,7 +614,6 @@ void TestNavGroup::hiddenMapAsksNothing()
     // What the map set out to ask while still seen (a fetch it had put off
     // until the view stood still) goes out and is answered first. The
     // manager owns the replies it hands out.
-    QTest::qWait(2 * TTileMapItem::SettleMs + 300);
     auto* network = tileMap->findChild<QNetworkAccessManager*>();
     QVERIFY(network);
     const auto anyRunning = [network] {
@@ -624,7 +623,7 @@ void TestNavGroup::hiddenMapAsksNothing()
         }
         return false;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(!anyRunning(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!tileMap->IsFetchPutOff() && !anyRunning(), 10000);
 
     // Forty retry delays: every failed tile falls due many times over.
     const int askedWhileSeen = server.requests.size();

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "settings/TDefaultsFile.h"
 #include "settings/TSystemDefaults.h"
 #include "settings/records/TBrokerSettings.h"
 #include "settings/records/TMbrtuSettings.h"
@@ -94,8 +95,8 @@ private slots:
 void TestRecords::initTestCase()
 {
     // The default images below are those of the shipped values.
-    QVERIFY2(!QFile::exists(TSystemDefaults::FilePath()),
-             qPrintable(TSystemDefaults::FilePath() + QStringLiteral(" must not exist for this test")));
+    QVERIFY2(!QFile::exists(TDefaultsFile::Path()),
+             qPrintable(TDefaultsFile::Path() + QStringLiteral(" must not exist for this test")));
 }
 
 void TestRecords::ntpDefaultImage()

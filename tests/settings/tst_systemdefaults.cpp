@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "settings/TDefaultsFile.h"
 #include "settings/TSystemDefaults.h"
 #include "settings/map/TMapViewSettings.h"
 
@@ -277,10 +278,10 @@ void TestSystemDefaults::passwordNeverLogged()
 
 void TestSystemDefaults::instanceReadsFileNextToExecutable()
 {
-    QCOMPARE(TSystemDefaults::FilePath(),
+    QCOMPARE(TDefaultsFile::Path(),
              QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("defaults.ini")));
     // No file is installed beside the test programs: the shipped values serve.
-    QVERIFY(!QFile::exists(TSystemDefaults::FilePath()));
+    QVERIFY(!QFile::exists(TDefaultsFile::Path()));
     const TSystemDefaults& instance = TSystemDefaults::Instance();
     QCOMPARE(instance.NtpServer(), QStringLiteral("pool.ntp.org"));
     QCOMPARE(instance.MqttPassword(), QStringLiteral("kettlemarble"));

@@ -2,13 +2,14 @@
 
 #include <QtCore/QFile>
 
+#include "settings/TDefaultsFile.h"
 #include "settings/TSystemDefaults.h"
 
 TDefaultsInUse::TDefaultsInUse(const QByteArray& content)
 {
     if (!dir.isValid())
         return;
-    const QString path = dir.filePath(QLatin1String(TSystemDefaults::FileName));
+    const QString path = dir.filePath(QLatin1String(TDefaultsFile::FileName));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
         return;
@@ -19,5 +20,5 @@ TDefaultsInUse::TDefaultsInUse(const QByteArray& content)
 
 TDefaultsInUse::~TDefaultsInUse()
 {
-    TSystemDefaults::PutInUse(TSystemDefaults::Load(TSystemDefaults::FilePath()));
+    TSystemDefaults::PutInUse(TSystemDefaults::Load(TDefaultsFile::Path()));
 }

@@ -1,7 +1,6 @@
 #include "settings/map/TMapViewSettings.h"
 
 #include "settings/TDefaultsFile.h"
-#include "settings/TSystemDefaults.h"
 
 #include <QCoreApplication>
 #include <QMutex>
@@ -39,7 +38,7 @@ void LoadOnce(TInUse& inUse)
         return;
     }
     inUse.loaded = true;
-    inUse.values = TMapViewSettings::Load(TSystemDefaults::FilePath());
+    inUse.values = TMapViewSettings::Load(TDefaultsFile::Path());
 }
 
 } // namespace

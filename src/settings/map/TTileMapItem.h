@@ -91,6 +91,9 @@ public:
     static int RetryDelay(int failures, int firstMs, int maxMs);
     // Replaces FirstRetryMs and MaxRetryMs for this map.
     void SetRetryDelays(int firstMs, int maxMs);
+    // Missing tiles wait for the view to stand still before they are asked
+    // for.
+    bool IsFetchPutOff() const { return settleTimer.isActive(); }
 
     void paint(QPainter* painter) override;
 
