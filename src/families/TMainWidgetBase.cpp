@@ -265,7 +265,8 @@ void TMainWidgetBase::closeEvent(QCloseEvent* event)
     }
 
     // A block that holds no settings has nothing to save; one whose last
-    // save broke off must be saved again even when nothing else changed.
+    // save may have left it cut in two on the instrument must be saved again
+    // even when nothing else changed.
     TSettingsWidgetBase* filledPage = SavingPage();
     bool modified = false;
     if (filledPage && filledPage->IsBlockFilled())

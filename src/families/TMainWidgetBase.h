@@ -24,12 +24,13 @@ class TSettingsWidgetBase;
 // - while one of its own settings transfers is queued or running, the close
 //   is put off until that transfer has ended; the block is in the worker's
 //   hands until then, so nothing may look at it or send it again;
-// - if settings were modified, or a save broke off half-way (the instrument
-//   may then hold a block cut in two), the user is asked whether to save
-//   them; a block that never held settings is not asked about; on
-//   Yes the save is started and the view stays open, disabled, until the
-//   save has ended: a saved block closes the view, a failed save leaves it
-//   open with the error shown, so that the user can retry or close again;
+// - if settings were modified, or a save of several exchanges failed after
+//   a frame of it had gone out (the instrument may then hold a block cut in
+//   two), the user is asked whether to save them; a block that never held
+//   settings is not asked about; on Yes the save is started and the view
+//   stays open, disabled, until the save has ended: a saved block closes
+//   the view, a failed save leaves it open with the error shown, so that
+//   the user can retry or close again;
 // - otherwise the measurement page and the settings pages are closed and
 //   the view accepts the close.
 // A view that puts its close off ignores the close event, which keeps the
@@ -135,7 +136,8 @@ private:
 
     TPageEntry* EntryOf(const TSettingsWidgetBase* page);
     bool AnyTransferRunning() const;
-    // A page's save broke off half-way and no whole block went since.
+    // A page's save of several exchanges failed after a frame of it had gone
+    // out, and no whole block was read or saved since.
     bool InstrumentBlockBroken() const;
     void CopyWorkingToSaved();
     // The pages a report of `page` acts on.

@@ -189,13 +189,17 @@ bool TSettingsWidgetBase::TrailerMatches(const uint8_t* block, int size)
     return stored == Crc32(block, uint32_t(size - 4), 0xFFFFFFFFu);
 }
 
+void TSettingsWidgetBase::StoreTrailer(uint8_t* block, int size)
+{
+    if (!block || size < 4)
+        return;
+    const uint32_t crc = Crc32(block, uint32_t(size - 4), 0xFFFFFFFFu);
+    qToLittleEndian<uint32_t>(crc, block + size - 4);
+}
+
 void TSettingsWidgetBase::StoreCrc()
 {
-    if (!settingsData || settingsSize < 4)
-        return;
-    auto* block = static_cast<uint8_t*>(settingsData);
-    const uint32_t crc = Crc32(block, uint32_t(settingsSize - 4), 0xFFFFFFFFu);
-    qToLittleEndian<uint32_t>(crc, block + settingsSize - 4);
+    StoreTrailer(static_cast<uint8_t*>(settingsData), settingsSize);
 }
 
 bool TSettingsWidgetBase::CheckCrc()
@@ -284,9 +288,11 @@ void TSettingsWidgetBase::OnSaveSettingsClick()
     if (saveCheck && (!saveCheck() || transferPending))
         return;
     BeginTransfer();
-    StoreCrc();
+    // The trailer goes into the image only: the block takes it when the
+    // save has succeeded, so that a failed one leaves it as it was.
     if (settingsData && !transferImage->empty())
         std::memcpy(transferImage->data(), settingsData, transferImage->size());
+    StoreTrailer(transferImage->data(), int(transferImage->size()));
     Queue(WriteMultiple);
 }
 
@@ -372,6 +378,10 @@ void TSettingsWidgetBase::OnModbusQueryFinished(uint32_t error_code, ModbusClien
             }
         } else {
             instrumentBlockBroken = false;
+            // What went out is in force now, its trailer with it.
+            if (settingsData && settingsSize >= 4)
+                std::memcpy(static_cast<uint8_t*>(settingsData) + settingsSize - 4,
+                            transferImage->data() + settingsSize - 4, 4);
             emit SettingsUpdate(settingsData, uint32_t(settingsSize));
             QMessageBox box(this);
             box.setIcon(QMessageBox::Information);

@@ -24,7 +24,8 @@ class TSettingsWidgetProto;
 // The worker never touches the block: reads land in, and writes go out
 // from, a transfer image owned by the page. A read with a valid trailer is
 // copied into the block in the GUI thread when it completes; a failed read
-// or one with a bad trailer leaves the block as it was.
+// or one with a bad trailer leaves the block as it was. A save computes its
+// trailer in the image; the block takes it only once the save succeeded.
 //
 // Until the block holds settings (read with a valid trailer in this view, or
 // the factory values) it is only zero bytes that no instrument said: the page
@@ -53,9 +54,11 @@ public:
     // Whether the block holds settings to edit and save (see above).
     bool IsBlockFilled() const;
 
-    // True after a save of several exchanges failed: the instrument may hold
-    // the first part of the new block and the rest of the old one. Cleared
-    // when a page on the block has read a whole block or saved one since.
+    // True after a save of several exchanges failed once a frame of it had
+    // gone out (the request's frameWritten): the instrument may hold the
+    // first part of the new block and the rest of the old one. A failed save
+    // of which no frame went out leaves it as it was. Cleared when a page on
+    // the block has read a whole block or saved one since.
     bool IsInstrumentBlockBroken() const;
     void ClearInstrumentBlockBroken();
 
@@ -63,8 +66,8 @@ public:
     // block has everything typed before it is compared, sent or replaced.
     void CommitOpenEditors();
 
-    // What the engineer is told, wherever it comes up, after a save that
-    // may have stopped half-way.
+    // What the engineer is told, wherever it comes up, while the instrument
+    // may hold a block cut in two (IsInstrumentBlockBroken).
     static QString BrokenSaveText();
 
     // Asked before every save, once open editors have stored their values;
@@ -103,6 +106,7 @@ protected:
 
 private:
     static bool TrailerMatches(const uint8_t* block, int size);
+    static void StoreTrailer(uint8_t* block, int size);
     void BeginTransfer();
     void Queue(uint8_t function);
     void UpdateBlockControls();

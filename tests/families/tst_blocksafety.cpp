@@ -51,7 +51,7 @@ constexpr uint16_t kBtGateway = 0x0811;   // RS-485 layout, 1108 bytes
 constexpr uint16_t kRsGateway = 0x0802;   // 2200 bytes
 
 enum class TFault { Exception, Silence, BadTrailer };
-enum class TFill { Random, AllFF };
+enum class TFill { Random, AllFF, Zeros };
 enum class TAction { Save, EditAndClose };
 enum class TRetry { Save, CloseYes };
 // How a save fails: the link is gone before it starts (the adapter
@@ -512,6 +512,10 @@ void TstBlockSafety::saveThatSentNothingIsNoBrokenBlock_data()
     QTest::addColumn<TLink>("link");
     QTest::addColumn<TSaveFault>("fault");
     QTest::addColumn<bool>("edited");
+    // The block held: zero bytes, which every family shows as they are, or
+    // all 0xFF, which a view may show corrected (the RS-485 gateway's
+    // requests).
+    QTest::addColumn<TFill>("fill");
 
     const struct
     {
@@ -528,7 +532,11 @@ void TstBlockSafety::saveThatSentNothingIsNoBrokenBlock_data()
                 if (family.size <= kBytesPerExchange && c.fault != TSaveFault::LinkGone)
                     continue;
                 QTest::addRow("%s, %s, %s", family.name, familyrig::LinkName(link), c.name)
-                    << int(family.type) << family.size << link << c.fault << c.edited;
+                    << int(family.type) << family.size << link << c.fault << c.edited << TFill::Zeros;
+                // The reset replaces whatever was held.
+                if (!c.edited)
+                    QTest::addRow("%s, %s, %s, all 0xFF", family.name, familyrig::LinkName(link), c.name)
+                        << int(family.type) << family.size << link << c.fault << c.edited << TFill::AllFF;
             }
         }
     }
@@ -545,10 +553,10 @@ void TstBlockSafety::saveThatSentNothingIsNoBrokenBlock()
     QFETCH(TLink, link);
     QFETCH(TSaveFault, fault);
     QFETCH(bool, edited);
+    QFETCH(TFill, fill);
 
     const bool mayHaveReached = fault != TSaveFault::LinkGone && size > kBytesPerExchange;
-    // A block every family shows as read, with nothing to correct.
-    const QByteArray held = WithCrc32Trailer(QByteArray(size - 4, '\0'));
+    const QByteArray held = WithCrc32Trailer(QByteArray(size - 4, fill == TFill::AllFF ? '\xFF' : '\0'));
     TRig rig;
     QVERIFY(rig.Start(uint16_t(type), held, link));
     QVERIFY(rig.Open());

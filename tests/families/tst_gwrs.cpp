@@ -19,6 +19,7 @@
 #include "families/gwrs/TRsMonitorWidget.h"
 #include "families/gwrs/TSettingsWidget.h"
 #include "families/gwrs/TSpecificationslistWidget.h"
+#include "modbus/ModbusClientTcpip.h"
 #include "settings/Cp1251.h"
 #include "settings/TDevInfo.h"
 #include "settings/TSystemDefaults.h"
@@ -29,7 +30,9 @@
 #include "support/InstrumentSimulator.h"
 #include "support/MemoryImage.h"
 #include "support/MessageBoxAnswerer.h"
+#include "support/RefusingTcpPort.h"
 #include "widgets/TButton.h"
+#include "widgets/TLabel.h"
 
 namespace {
 
@@ -42,6 +45,7 @@ constexpr int kBlockSize = 2200;
 
 const QString kAddressRow = QStringLiteral("Сетевой адрес Modbus");
 const QString kSaveQuestion = QStringLiteral("Сохранить настройки?");
+const QString kSaved = QStringLiteral("Настройки сохранены");
 
 constexpr uint32_t Ipv4(uint32_t a, uint32_t b, uint32_t c, uint32_t d)
 {
@@ -147,6 +151,45 @@ QByteArray UnfittedBlock(TSpecFill fill, bool fitted)
     }
     StoreCrc32Trailer(image);
     return image;
+}
+
+// What the title row of each request on the specifications page shows
+// beside its title, one "spec.request: [icon] text | tool tip" for each row
+// that shows anything there.
+QStringList Marks(QTreeWidget* specs)
+{
+    QStringList marks;
+    for (int s = 0; s < 3; ++s) {
+        for (int r = 0; r < 5; ++r) {
+            QTreeWidgetItem* node = specs->topLevelItem(s)->child(r + 1);
+            const bool icon = !node->icon(1).isNull();
+            if (!icon && node->text(1).isEmpty() && node->toolTip(1).isEmpty())
+                continue;
+            marks << QStringLiteral("%1.%2: %3%4 | %5")
+                         .arg(s)
+                         .arg(r)
+                         .arg(icon ? QStringLiteral("[icon] ") : QString(), node->text(1), node->toolTip(1));
+        }
+    }
+    return marks;
+}
+
+// The marks of the requests of UnfittedBlock(`fill`, false) that the page
+// shows otherwise than the gateway holds them, naming what it holds.
+QStringList HeldMarks(TSpecFill fill)
+{
+    auto mark = [](int s, int r, const QString& held) {
+        return QStringLiteral("%1.%2: [icon] В шлюзе иначе | В шлюзе: ").arg(s).arg(r) + held;
+    };
+    if (fill == TSpecFill::OddRequests)
+        return {mark(1, 0, QStringLiteral("Запись holding-регистров (16) | UINT32 | 3")),
+                mark(1, 1, QStringLiteral("Чтение holding-регистров (3) | FLOAT32 | 3")),
+                mark(1, 2, QStringLiteral("Чтение input-регистров (4) | UINT16 | 12"))};
+    QStringList all;
+    for (int s = 0; s < 3; ++s)
+        for (int r = 0; r < 5; ++r)
+            all << mark(s, r, QStringLiteral("Неизвестно (-1) | Неизвестно (-1) | 4294967295"));
+    return all;
 }
 
 // The factory block written out field by field at its offsets, as "reset"
@@ -280,6 +323,16 @@ bool EditCell(QAbstractItemView* view, const QModelIndex& index, Fill fill)
 
 struct TRig : familyrig::TFamilyRig<TGwrs::TMainWidget>
 {
+    TRefusingTcpPort refusing;
+
+    // From now on no exchange gets a frame out: the gateway's address
+    // refuses every connection.
+    bool CutLink()
+    {
+        static_cast<ModbusClientTcpip*>(client.get())->settings.port = refusing.Port();
+        return refusing.Port() != 0;
+    }
+
     bool Start(TLink link, uint16_t type = kGateway)
     {
         info.DeviceType = type;
@@ -331,6 +384,27 @@ Q_DECLARE_METATYPE(TLink)
 Q_DECLARE_METATYPE(QMessageBox::StandardButton)
 Q_DECLARE_METATYPE(TSpecFill)
 
+namespace {
+
+// A row for each block of requests that do not fit together.
+void AddFillRows()
+{
+    QTest::addColumn<TSpecFill>("fill");
+    QTest::newRow("odd requests") << TSpecFill::OddRequests;
+    QTest::newRow("all 0xFF") << TSpecFill::AllFF;
+}
+
+// Once the view has closed: nothing was asked nor written, and the gateway
+// still holds `held`.
+void VerifyClosedAsHeld(const TRig& rig, const TMessageBoxAnswerer& answerer, const QByteArray& held)
+{
+    QCOMPARE(answerer.Texts(), QStringList());
+    QCOMPARE(FramesOf(rig.sim.Log(), 16).size(), 0);
+    QCOMPARE(rig.sim.HoldingImage(2000, kBlockSize).toHex(' '), held.toHex(' '));
+}
+
+} // namespace
+
 class TstGwrs : public QObject
 {
     Q_OBJECT
@@ -359,6 +433,10 @@ private slots:
     void cleanReadIsNoChange();
     void fittedRequestsGoOnlyWithASave_data();
     void fittedRequestsGoOnlyWithASave();
+    void correctedRequestsAreMarked_data();
+    void correctedRequestsAreMarked();
+    void saveThatSentNothingChangesNothing_data();
+    void saveThatSentNothingChangesNothing();
 
     void closeRoad_data();
     void closeRoad();
@@ -743,16 +821,12 @@ void TstGwrs::cleanReadIsNoChange()
     else
         window->close();
     QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, 10000);
-    QCOMPARE(answerer.Texts(), QStringList());
-    QCOMPARE(FramesOf(rig.sim.Log(), 16).size(), 0);
-    QCOMPARE(rig.sim.HoldingImage(2000, kBlockSize).toHex(' '), held.toHex(' '));
+    VerifyClosedAsHeld(rig, answerer, held);
 }
 
 void TstGwrs::fittedRequestsGoOnlyWithASave_data()
 {
-    QTest::addColumn<TSpecFill>("fill");
-    QTest::newRow("odd requests") << TSpecFill::OddRequests;
-    QTest::newRow("all 0xFF") << TSpecFill::AllFF;
+    AddFillRows();
 }
 
 void TstGwrs::fittedRequestsGoOnlyWithASave()
@@ -796,6 +870,115 @@ void TstGwrs::fittedRequestsGoOnlyWithASave()
     StoreCrc32Trailer(expected);
     QCOMPARE(rig.sim.HoldingImage(2000, kBlockSize).toHex(' '), expected.toHex(' '));
     QTRY_VERIFY(!rig.Modified());
+}
+
+void TstGwrs::correctedRequestsAreMarked_data()
+{
+    QTest::addColumn<TSpecFill>("fill");
+    QTest::addColumn<bool>("reset"); // the marks go with the reset, not a save
+    for (TSpecFill fill : {TSpecFill::OddRequests, TSpecFill::AllFF}) {
+        const char* name = fill == TSpecFill::OddRequests ? "odd requests" : "all 0xFF";
+        QTest::addRow("%s, saved", name) << fill << false;
+        QTest::addRow("%s, reset", name) << fill << true;
+    }
+}
+
+void TstGwrs::correctedRequestsAreMarked()
+{
+    // A request the page shows corrected is not what the gateway holds: its
+    // title row says so, and what the gateway holds, until a save has
+    // written the corrected request.
+    QFETCH(TSpecFill, fill);
+    QFETCH(bool, reset);
+    TRig rig;
+    QVERIFY(rig.Start(TLink::Tcp));
+    rig.sim.SetHoldingImage(2000, UnfittedBlock(fill, false));
+    TGwrs::TMainWidget* view = rig.Open();
+    view->setCurrentIndex(3);
+    QVERIFY(rig.WaitForSettings());
+    QTreeWidget* specs = rig.SpecsTree();
+    QCOMPARE(Marks(specs), HeldMarks(fill));
+    QVERIFY(!rig.Modified());
+
+    // An edit of a marked request leaves the gateway's request as it was.
+    QTreeWidgetItem* address = specs->topLevelItem(1)->child(1)->child(1);
+    QVERIFY(EditCell<QSpinBox>(specs, specs->indexFromItem(address, 1), [](QSpinBox* s) { s->setValue(41); }));
+    QCOMPARE(address->text(1), QStringLiteral("41"));
+    QCOMPARE(Marks(specs), HeldMarks(fill));
+    QVERIFY(rig.Modified());
+
+    if (reset) {
+        // The factory requests replace them all; no gateway's request is
+        // known any more beside them.
+        QVERIFY(rig.Reset(view->SpecificationsWidget()));
+        QCOMPARE(Marks(specs), QStringList());
+        QCOMPARE(FramesOf(rig.sim.Log(), 16).size(), 0);
+        return;
+    }
+
+    // A save made for an unrelated field writes the corrected requests.
+    TMessageBoxAnswerer answerer(QMessageBox::Ok);
+    view->setCurrentIndex(1);
+    QTreeWidget* tree = rig.SettingsTree();
+    QVERIFY(EditCell<QSpinBox>(tree, tree->indexFromItem(FindRow(tree, kAddressRow), 1),
+                               [](QSpinBox* s) { s->setValue(42); }));
+    QTest::mouseClick(FindButton(view->SettingsWidget(), QStringLiteral("Сохранить")), Qt::LeftButton);
+    QVERIFY(answerer.WaitForBoxes(1, 10000));
+    QCOMPARE(answerer.Texts(), QStringList{kSaved});
+    QTRY_VERIFY(!rig.Modified());
+    QCOMPARE(Marks(specs), QStringList());
+    QByteArray expected = UnfittedBlock(fill, true);
+    Put32(expected, 0, 42);
+    Put32(expected, RequestAt(1, 0) + 4, 41);
+    StoreCrc32Trailer(expected);
+    QCOMPARE(rig.sim.HoldingImage(2000, kBlockSize).toHex(' '), expected.toHex(' '));
+
+    // Read back, the gateway holds what the page shows.
+    view->setCurrentIndex(3);
+    const int readsBefore = FramesOf(rig.sim.Log(), 3).size();
+    QTest::mouseClick(FindButton(view->SpecificationsWidget(), QStringLiteral("Читать")), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(FramesOf(rig.sim.Log(), 3).size(), readsBefore + 10, 10000);
+    QTRY_VERIFY(view->SpecificationsWidget()->isEnabled());
+    QCOMPARE(address->text(1), QStringLiteral("41"));
+    QCOMPARE(Marks(specs), QStringList());
+    QCOMPARE(answerer.Texts(), QStringList{kSaved});
+}
+
+void TstGwrs::saveThatSentNothingChangesNothing_data()
+{
+    AddFillRows();
+}
+
+void TstGwrs::saveThatSentNothingChangesNothing()
+{
+    // A save of which no frame left the computer changed nothing on the
+    // gateway nor in the view: the corrected requests stay marked, and
+    // closing has nothing to ask.
+    QFETCH(TSpecFill, fill);
+    TRig rig;
+    QVERIFY(rig.Start(TLink::Tcp));
+    const QByteArray held = UnfittedBlock(fill, false);
+    rig.sim.SetHoldingImage(2000, held);
+    TWorkWindow* window = rig.OpenInWindow();
+    QSignalSpy closed(window, &TWorkWindow::windowClosed);
+    QVERIFY(rig.WaitForSettings());
+    rig.view->setCurrentIndex(1);
+    QVERIFY(!rig.Modified());
+
+    QVERIFY(rig.CutLink());
+    TMessageBoxAnswerer answerer(QMessageBox::No);
+    TSettingsWidgetBase* page = rig.view->SettingsWidget();
+    QSignalSpy ended(page, &TSettingsWidgetBase::MakeSettingsEnable);
+    QTest::mouseClick(FindButton(page, QStringLiteral("Сохранить")), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 15000);
+    QTRY_VERIFY(page->isEnabled());
+    QVERIFY(page->findChild<TLabel*>()->text().contains(QStringLiteral("Ошибка связи")));
+    QVERIFY(!rig.Modified());
+    QCOMPARE(Marks(rig.SpecsTree()), HeldMarks(fill));
+
+    window->close();
+    QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, 10000);
+    VerifyClosedAsHeld(rig, answerer, held);
 }
 
 void TstGwrs::closeRoad_data()

@@ -17,6 +17,7 @@
 #include "settings/editors/TSingleLineTextEdit.h"
 #include "settings/editors/TSpinBox.h"
 #include "settings/items/TOnespecItem.h"
+#include "settings/items/TRequestItem.h"
 #include "settings/records/TModbusRequestSpec.h"
 #include "settings/records/TSpecMqttAddon.h"
 #include "settings/records/TSpecification.h"
@@ -96,6 +97,7 @@ private slots:
     void requestShownAndCorrected();
     void requestEdited_data();
     void requestEdited();
+    void heldRequestIsMarked();
     void disabledRowsOpenNoEditor();
     void typeChoicesFollowFunction_data();
     void typeChoicesFollowFunction();
@@ -358,6 +360,56 @@ void TestSpecGroups::requestEdited()
                            - reinterpret_cast<const char*>(&block));
     after.replace(offset, int(sizeof(TModbusRequestSpec)), before.mid(offset, int(sizeof(TModbusRequestSpec))));
     QCOMPARE(after, before);
+}
+
+// Where the instrument holds a request otherwise than the group shows it,
+// the group's title row says so and names the held function, type and
+// count with the group's own texts, whatever the group shows since.
+void TestSpecGroups::heldRequestIsMarked()
+{
+    TSpecBlock block{};
+    LoadImage(block.specs[0], FactorySpecImage());
+    if (QTest::currentTestFailed())
+        return;
+    TSpecTree tree(&block);
+    ShowTree(tree);
+    TRequestItem* item = tree.specItems.at(0)->RequestItems().at(4);
+    QTreeWidgetItem* node = SpecNode(tree, 0)->child(5);
+    auto mark = [node] {
+        return QStringList{node->icon(1).isNull() ? QStringLiteral("no icon") : QStringLiteral("icon"),
+                           node->text(1), node->toolTip(1)};
+    };
+    const QStringList none{QStringLiteral("no icon"), QString(), QString()};
+    QCOMPARE(mark(), none);
+
+    TModbusRequestSpec held{16, 1006, 3, 4, 5};
+    item->SetHeld(&held);
+    tree.Refresh();
+    QCOMPARE(mark(), (QStringList{QStringLiteral("icon"), QStringLiteral("В шлюзе иначе"),
+                                  QStringLiteral("В шлюзе: Запись holding-регистров (16) | UINT32 | 3")}));
+
+    // Codes no list carries, as the rows would show them.
+    held = TModbusRequestSpec{7, 0, 4000000000u, 4, 23};
+    tree.Refresh();
+    QCOMPARE(node->toolTip(1), QStringLiteral("В шлюзе: Неизвестно (7) | Неизвестно (23) | 4000000000"));
+
+    // An edit shows the group again: the mark stays, the rows show the edit.
+    QTreeWidgetItem* address = RequestRow(tree, 0, 4, 1);
+    auto* spin = OpenEditor<TSpinBox>(tree, address);
+    QVERIFY(spin);
+    spin->setValue(1010);
+    QVERIFY(CommitWithReturn(spin));
+    QCOMPARE(address->text(1), QStringLiteral("1010"));
+    QCOMPARE(mark().at(1), QStringLiteral("В шлюзе иначе"));
+    QCOMPARE(node->toolTip(1), QStringLiteral("В шлюзе: Неизвестно (7) | Неизвестно (23) | 4000000000"));
+
+    // Once the instrument holds what is shown, nothing is left of the mark.
+    item->SetHeld(nullptr);
+    tree.Refresh();
+    QCOMPARE(mark(), none);
+    // The other requests never showed one.
+    for (int r = 0; r < 4; ++r)
+        QVERIFY(SpecNode(tree, 0)->child(1 + r)->toolTip(1).isEmpty());
 }
 
 void TestSpecGroups::disabledRowsOpenNoEditor()

@@ -7,7 +7,6 @@
 #include "families/gwrs/TSettingsWidget.h"
 #include "families/gwrs/TSpecificationslistWidget.h"
 #include "settings/items/CloudBrokerHostCheck.h"
-#include "settings/items/TRequestItem.h"
 
 namespace TGwrs {
 
@@ -74,9 +73,8 @@ void TMainWidget::FitTakenBlocks()
 {
     if (!specificationsWidget)
         return;
-    for (TSpecification& spec : settingsBlock.specs)
-        for (TModbusRequestSpec& request : spec.requests)
-            TRequestItem::Fit(&request);
+    heldRequests.FitTaken(settingsBlock.specs);
+    specificationsWidget->SetHeld(heldRequests);
 }
 
 TSettingsWidgetBase* TMainWidget::SavingPage() const

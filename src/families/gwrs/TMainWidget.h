@@ -4,6 +4,7 @@
 
 #include "families/TMainWidgetBase.h"
 #include "families/gwrs/TGwrsSettingsBlock.h"
+#include "families/gwrs/THeldRequests.h"
 
 namespace TGwrs {
 
@@ -42,7 +43,8 @@ protected:
     void WriteFactoryValues() override;
     // The requests of the specifications, as their page shows them; left
     // alone where the page is absent (the cloud option), since nothing
-    // there shows or edits them.
+    // there shows or edits them. The page marks each request that the
+    // gateway holds otherwise than shown, until a save has written it.
     void FitTakenBlocks() override;
     // The page of the current tab saves; from the monitor tab, the settings
     // page.
@@ -62,6 +64,8 @@ private:
     bool cloud = false;
     TGwrsSettingsBlock settingsBlock{};
     TGwrsSettingsBlock savedSettingsBlock{};
+    // The specifications page points into it.
+    THeldRequests heldRequests;
 };
 
 } // namespace TGwrs

@@ -1,8 +1,10 @@
 #include "families/gwrs/TSpecificationslist.h"
 
 #include "families/gwrs/TGwrsSettingsBlock.h"
+#include "families/gwrs/THeldRequests.h"
 #include "settings/TGlobalSettingsDelegate.h"
 #include "settings/items/TOnespecItem.h"
+#include "settings/items/TRequestItem.h"
 
 namespace TGwrs {
 
@@ -25,6 +27,15 @@ void TSpecificationslist::Refresh()
 {
     for (TOnespecItem* item : specItems)
         item->UpdateView();
+}
+
+void TSpecificationslist::SetHeld(const THeldRequests& held)
+{
+    for (int s = 0; s < specItems.size(); ++s) {
+        const QList<TRequestItem*>& requests = specItems.at(s)->RequestItems();
+        for (int r = 0; r < requests.size(); ++r)
+            requests.at(r)->SetHeld(held.Held(s, r));
+    }
 }
 
 } // namespace TGwrs

@@ -11,6 +11,8 @@ class TOnespecItem;
 
 namespace TGwrs {
 
+class THeldRequests;
+
 // The gateway's three request specifications with their MQTT add-ons. The
 // groups are kept apart from the base's list: a transfer error hides the
 // view without marking them.
@@ -24,6 +26,10 @@ public:
     void Refresh() override;
 
     const QList<TOnespecItem*>& SpecItems() const { return specItems; }
+
+    // Hands each request group what the gateway holds of its request; the
+    // next Refresh shows it. `held` outlives the tree.
+    void SetHeld(const THeldRequests& held);
 
 private:
     uint8_t* specs;

@@ -14,4 +14,10 @@ TSpecificationslistWidget::TSpecificationslistWidget(ModbusClientBase* client, T
     LimitExchangeSize(request);
 }
 
+void TSpecificationslistWidget::SetHeld(const THeldRequests& held)
+{
+    // The page's view is the tree its constructor made.
+    static_cast<TSpecificationslist*>(view)->SetHeld(held);
+}
+
 } // namespace TGwrs

@@ -6,6 +6,8 @@ struct TGwrsSettingsBlock;
 
 namespace TGwrs {
 
+class THeldRequests;
+
 // "Спецификации": the request specifications, on the whole block.
 class TSpecificationslistWidget : public TSettingsWidgetBase
 {
@@ -15,6 +17,10 @@ public:
     TSpecificationslistWidget(ModbusClientBase* client, TGwrsSettingsBlock* block, QWidget* parent);
 
     ModbusClientBase::TRequest* Request() const { return request; }
+
+    // What the gateway holds of the requests shown corrected; shown with the
+    // next ShowSettings. `held` outlives the page.
+    void SetHeld(const THeldRequests& held);
 };
 
 } // namespace TGwrs

@@ -25,6 +25,9 @@ public:
 
     void UpdateView() override;
 
+    // Its five request groups, in request order.
+    const QList<TRequestItem*>& RequestItems() const { return requestItems; }
+
 private:
     TSpecification* spec;
     TSpecMqttAddon* addon;

@@ -2,6 +2,7 @@
 
 #include "settings/editors/TSpinBox.h"
 #include "settings/items/EditorRows.h"
+#include "settings/records/FitRequestSpec.h"
 #include "settings/records/TModbusRequestSpec.h"
 
 #include <QAbstractItemModel>
@@ -16,28 +17,13 @@
 namespace {
 
 // Function codes in the order of the function list.
-constexpr int32_t FunctionCodes[] = {2, 3, 4, 16};
+constexpr int32_t FunctionCodes[] = {TModbusRequestSpec::ReadDiscreteInputs, TModbusRequestSpec::ReadHoldingRegisters,
+                                     TModbusRequestSpec::ReadInputRegisters,
+                                     TModbusRequestSpec::WriteHoldingRegisters};
 constexpr int FunctionCount = int(sizeof(FunctionCodes) / sizeof(FunctionCodes[0]));
-
-constexpr int32_t ReadDiscreteInputs = 2;
-constexpr int32_t WriteHoldingRegisters = 16;
 
 // The role through which a combo box's own item model keeps item flags.
 constexpr int ComboItemFlagsRole = Qt::UserRole - 1;
-
-bool IsTwoRegisterType(int32_t dataType)
-{
-    switch (dataType) {
-    case TRequestItem::Uint32:
-    case TRequestItem::Int32:
-    case TRequestItem::Float32:
-    case TRequestItem::Time:
-    case TRequestItem::TimeIso:
-        return true;
-    default:
-        return false;
-    }
-}
 
 QTreeWidgetItem* NewNode(QTreeWidgetItem* parentItem, QTreeWidget* tree, const QString& title)
 {
@@ -95,34 +81,30 @@ int TRequestItem::FunctionPosition(int32_t function)
 
 int TRequestItem::DataTypePosition(int32_t dataType)
 {
-    return dataType >= 0 && dataType < DataTypeCount ? int(dataType) : -1;
+    return dataType >= 0 && dataType < TModbusRequestSpec::DataTypeCount ? int(dataType) : -1;
 }
 
-void TRequestItem::Fit(TModbusRequestSpec* request)
+void TRequestItem::SetHeld(const TModbusRequestSpec* held)
 {
-    if (request->dataType != NotExecuted) {
-        switch (request->function) {
-        case ReadDiscreteInputs:
-            request->dataType = Bit;
-            break;
-        case WriteHoldingRegisters:
-            request->dataType = Time;
-            request->registerCount = 2;
-            break;
-        default:
-            if (request->dataType == Bit)
-                request->dataType = Uint32;
-            break;
-        }
-        // 32-bit values take whole register pairs. Counted in 64 bits: an
-        // odd count at the top of the range must not wrap to 0.
-        if (IsTwoRegisterType(request->dataType) && (request->registerCount & 1u)) {
-            const uint64_t even = uint64_t(request->registerCount) + 1;
-            request->registerCount = uint32_t(std::min<uint64_t>(even, MaxRegisterCount));
-        }
+    this->held = held;
+}
+
+// Drawn after the group's state: setting the state clears the title row.
+void TRequestItem::ShowHeld()
+{
+    if (!held) {
+        node->setToolTip(0, QString());
+        node->setToolTip(1, QString());
+        return;
     }
-    if (request->registerCount > MaxRegisterCount)
-        request->registerCount = MaxRegisterCount;
+    node->setIcon(1, QIcon(QStringLiteral(":/qrc/icons/alert.png")));
+    node->setText(1, tr("В шлюзе иначе"));
+    const QString tip = tr("В шлюзе: %1 | %2 | %3")
+                            .arg(ChoiceText(functions, FunctionPosition(held->function), held->function),
+                                 ChoiceText(dataTypes, DataTypePosition(held->dataType), held->dataType),
+                                 QString::number(held->registerCount));
+    node->setToolTip(0, tip);
+    node->setToolTip(1, tip);
 }
 
 void TRequestItem::UpdateView()
@@ -130,15 +112,16 @@ void TRequestItem::UpdateView()
     SetState(true, true, QIcon(QString()), QString());
     node->setExpanded(true);
 
-    Fit(request);
-    if (request->dataType == NotExecuted) {
+    FitRequestSpec(request);
+    ShowHeld();
+    if (request->dataType == TModbusRequestSpec::NotExecuted) {
         // The type row stays editable so that a type can be chosen again.
         Disable(rows[FunctionRow]);
         Disable(rows[AddressRow]);
         Disable(rows[CountRow]);
-    } else if (request->function == ReadDiscreteInputs) {
+    } else if (request->function == TModbusRequestSpec::ReadDiscreteInputs) {
         Disable(rows[DataTypeRow]);
-    } else if (request->function == WriteHoldingRegisters) {
+    } else if (request->function == TModbusRequestSpec::WriteHoldingRegisters) {
         Disable(rows[DataTypeRow]);
         Disable(rows[CountRow]);
     }
@@ -168,12 +151,12 @@ QWidget* TRequestItem::CreateEditor(QWidget* parent, const QModelIndex& index) c
         QAbstractItemModel* items = combo->model();
         for (int i = 0; i < items->rowCount(); ++i) {
             bool allowed;
-            if (request->function == ReadDiscreteInputs)
-                allowed = i == NotExecuted || i == Bit;
-            else if (request->function == WriteHoldingRegisters)
-                allowed = i == Time;
+            if (request->function == TModbusRequestSpec::ReadDiscreteInputs)
+                allowed = i == TModbusRequestSpec::NotExecuted || i == TModbusRequestSpec::Bit;
+            else if (request->function == TModbusRequestSpec::WriteHoldingRegisters)
+                allowed = i == TModbusRequestSpec::Time;
             else
-                allowed = i != Bit;
+                allowed = i != TModbusRequestSpec::Bit;
             const Qt::ItemFlags flags =
                 allowed ? Qt::ItemFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable) : Qt::ItemFlags(Qt::NoItemFlags);
             items->setData(items->index(i, 0), int(flags), ComboItemFlagsRole);
@@ -182,7 +165,7 @@ QWidget* TRequestItem::CreateEditor(QWidget* parent, const QModelIndex& index) c
     }
     case CountRow: {
         auto* spin = new TSpinBox(parent);
-        spin->setRange(1, int(MaxRegisterCount));
+        spin->setRange(1, int(TModbusRequestSpec::MaxRegisterCount));
         return spin;
     }
     default:
@@ -225,7 +208,8 @@ bool TRequestItem::SetModelData(QWidget* editor, QAbstractItemModel* model, cons
             request->dataAddress = uint32_t(value);
         } else {
             request->registerCount = uint32_t(value);
-            if (request->function == WriteHoldingRegisters && value != 2 && request->dataType == Time)
+            if (request->function == TModbusRequestSpec::WriteHoldingRegisters && value != 2
+                && request->dataType == TModbusRequestSpec::Time)
                 request->registerCount = 2;
         }
         break;

@@ -10,7 +10,11 @@ struct TModbusRequestSpec;
 
 // One request of a request specification: function, first register, data
 // type and register count. Showing the request also corrects the record
-// where function, type and count do not fit together (see Fit).
+// where function, type and count do not fit together (FitRequestSpec).
+//
+// Where the instrument holds the request otherwise than the group shows it
+// (whoever took the block knows, see SetHeld), the title row says so and
+// names what the instrument holds.
 class TRequestItem : public TSettingsItemsGroup
 {
     Q_OBJECT
@@ -25,22 +29,6 @@ public:
 
     enum Row { FunctionRow = 0, AddressRow, DataTypeRow, CountRow, RowCount };
 
-    enum DataType : int32_t {
-        NotExecuted = 0,
-        Uint16 = 1,
-        Int16 = 2,
-        Int16D10 = 3,
-        Int16D100 = 4,
-        Uint32 = 5,
-        Int32 = 6,
-        Float32 = 7,
-        Bit = 8,
-        Time = 9,
-        TimeIso = 10,
-        DataTypeCount = 11
-    };
-
-    static constexpr uint32_t MaxRegisterCount = 10;
     static constexpr int MaxDataAddress = 65535;
 
     // Position of a stored code in the function list or the data-type
@@ -48,15 +36,17 @@ public:
     static int FunctionPosition(int32_t function);
     static int DataTypePosition(int32_t dataType);
 
-    // Makes function, data type and register count fit together, as the
-    // group shows a request: function 2 reads bits, function 16 writes the
-    // time in two registers, 32-bit types take whole register pairs, at
-    // most ten registers.
-    static void Fit(TModbusRequestSpec* request);
+    // The request as the instrument holds it where that is not what the
+    // group shows, or null. The record belongs to the caller and outlives
+    // the group; the next UpdateView shows it.
+    void SetHeld(const TModbusRequestSpec* held);
 
 private:
+    void ShowHeld();
+
     QTreeWidgetItem* parentItem;
     TModbusRequestSpec* request;
+    const TModbusRequestSpec* held = nullptr;
     QTreeWidgetItem* rows[RowCount];
     QStringList functions;
     QStringList dataTypes;

@@ -9,6 +9,31 @@
 #pragma pack(push, 1)
 struct alignas(4) TModbusRequestSpec
 {
+    // The function codes the gateway sends.
+    static constexpr int32_t ReadDiscreteInputs = 2;
+    static constexpr int32_t ReadHoldingRegisters = 3;
+    static constexpr int32_t ReadInputRegisters = 4;
+    static constexpr int32_t WriteHoldingRegisters = 16;
+
+    // What the answer holds; the code is the position in the data-type list.
+    enum DataType : int32_t {
+        NotExecuted = 0,
+        Uint16 = 1,
+        Int16 = 2,
+        Int16D10 = 3,
+        Int16D100 = 4,
+        Uint32 = 5,
+        Int32 = 6,
+        Float32 = 7,
+        Bit = 8,
+        Time = 9,
+        TimeIso = 10,
+        DataTypeCount = 11
+    };
+
+    // The most registers (or inputs) one request reads.
+    static constexpr uint32_t MaxRegisterCount = 10;
+
     int32_t function;       // 2, 3, 4 or 16
     uint32_t dataAddress;   // first register (first discrete input for function 2)
     uint32_t registerCount; // registers (inputs for function 2)
