@@ -47,9 +47,6 @@ protected:
     // The page of the current tab saves; from the monitor tab, the settings
     // page.
     TSettingsWidgetBase* SavingPage() const override;
-    // A cloud gateway's block goes with an empty broker host only when the
-    // engineer chooses it.
-    bool MaySave(TSettingsWidgetBase* page) override;
 
 private:
     QStringList deviceNames;
@@ -57,9 +54,6 @@ private:
     TSettingsWidget* settingsWidget;
     TDeviceslistWidget* deviceslistWidget;
     TSpecificationslistWidget* specificationsWidget = nullptr;
-    // Publishes to the maker's cloud service: the broker group shows its
-    // cloud form.
-    bool cloud = false;
     // The groups read multi-byte fields in place: the packed records need
     // an address the fields can be read at, whatever member comes before.
     alignas(8) TGwrsSettingsBlock settingsBlock{};
