@@ -414,17 +414,23 @@ void TstCloudLink::hostKnownEmptyAsksNothing()
 void TstCloudLink::transferStartedDuringQuestionKeepsSaveBack_data()
 {
     QTest::addColumn<int>("variant");
-    for (int i = 0; i < int(std::size(kVariants)); ++i)
-        if (kVariants[i].gateway)
-            QTest::addRow("%s", kVariants[i].name) << i;
+    QTest::addColumn<bool>("closing"); // saved from the close question
+    for (int i = 0; i < int(std::size(kVariants)); ++i) {
+        if (!kVariants[i].gateway)
+            continue;
+        QTest::addRow("%s, save button", kVariants[i].name) << i << false;
+        QTest::addRow("%s, close", kVariants[i].name) << i << true;
+    }
 }
 
 // The host question runs its own event loop, in which a read of another page
 // on the same block can start. The save asked for before must then not go
-// out beside it: the block is the read's until it ends.
+// out beside it: the block is the read's until it ends. A close waits for
+// that read, which leaves nothing to save, and then lets the window go.
 void TstCloudLink::transferStartedDuringQuestionKeepsSaveBack()
 {
     QFETCH(int, variant);
+    QFETCH(bool, closing);
     const TBrokerVariant& v = kVariants[variant];
     TResetAfterFailedRead view;
     QVERIFY(view.Open(v, TFault::Exception, 0));
@@ -433,30 +439,40 @@ void TstCloudLink::transferStartedDuringQuestionKeepsSaveBack()
     TSettingsWidgetBase* other = rig.Pages().at(1);
     // Still running when the question is answered, on a busy machine too.
     rig.sim.SetDelay(3, TFactoryViewRig::kBlockRegister, 300);
+    QSignalSpy closed(rig.window.get(), &TWorkWindow::windowClosed);
 
     bool readRunning = false;
     answerer.WhileOpen(kHostQuestion, [&] {
         FindButton(other, QStringLiteral("Читать"))->click();
         readRunning = QTest::qWaitFor([other] { return other->IsTransferBusy(); }, 5000);
     });
-    answerer.Answer(QMessageBox::Yes); // the host question
-    answerer.Answer(QMessageBox::Yes); // the read question, factory values being unsaved
-    QTest::mouseClick(FindButton(view.page, QStringLiteral("Сохранить")), Qt::LeftButton);
-    QVERIFY(answerer.WaitForBoxes(2, 10000));
+    const int boxesBefore = answerer.Count();
+    QStringList asked = {kHostQuestion, kReadQuestion};
+    if (closing)
+        asked.prepend(kSaveQuestion);
+    // Every question Yes: save, without the host, and read over the unsaved
+    // factory values.
+    for (int i = 0; i < asked.size(); ++i)
+        answerer.Answer(QMessageBox::Yes);
+    if (closing) {
+        QVERIFY(!rig.window->close());
+        QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, 15000);
+    } else {
+        QTest::mouseClick(FindButton(view.page, QStringLiteral("Сохранить")), Qt::LeftButton);
+        QVERIFY(answerer.WaitForBoxes(boxesBefore + int(asked.size()), 10000));
+        QVERIFY(rig.WaitForTransfers());
+        QTest::qWait(300);
+        QVERIFY(rig.WaitForTransfers());
+        // The view shows what the read found.
+        QVERIFY(!rig.Modified());
+        QVERIFY(HostRow(rig)->isHidden());
+    }
     QVERIFY(readRunning);
-    QVERIFY(rig.WaitForTransfers());
-    QTest::qWait(300);
-    QVERIFY(rig.WaitForTransfers());
 
-    QCOMPARE(answerer.CountText(kHostQuestion), 1);
-    QCOMPARE(answerer.CountText(kReadQuestion), 1);
-    QCOMPARE(answerer.CountText(kSaved), 0);
+    QCOMPARE(answerer.Texts().mid(boxesBefore), asked);
     QCOMPARE(familyrig::CountFrames(rig.sim.Log(), 16), 0);
     QVERIFY(rig.CountReads() > 0);
     QCOMPARE(rig.OnInstrument(v.size).toHex(' '), HeldBlock(v).toHex(' '));
-    // The view shows what the read found.
-    QVERIFY(!rig.Modified());
-    QVERIFY(HostRow(rig)->isHidden());
 }
 
 void TstCloudLink::closeRoadKeepsViewWhenHostDeclined_data()
