@@ -5,6 +5,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMessageBox>
 
+#include <cstdint>
 #include <cstring>
 
 #include "families/TMeasurePageBase.h"
@@ -103,10 +104,11 @@ void TMainWidgetBase::SetCloudBroker(const TBrokerSettings* working)
 {
     cloudBroker = working;
     savedCloudBroker = nullptr;
-    const auto* at = reinterpret_cast<const uint8_t*>(working);
+    // The blocks are separate objects: only addresses compare across them.
+    const auto at = reinterpret_cast<std::uintptr_t>(working);
     for (const TBlockPair& pair : pairs) {
-        const auto* begin = static_cast<const uint8_t*>(pair.working);
-        if (at >= begin && at + sizeof(TBrokerSettings) <= begin + pair.size)
+        const auto begin = reinterpret_cast<std::uintptr_t>(pair.working);
+        if (working && at >= begin && at + sizeof(TBrokerSettings) <= begin + std::uintptr_t(pair.size))
             savedCloudBroker =
                 reinterpret_cast<const TBrokerSettings*>(static_cast<const uint8_t*>(pair.saved) + (at - begin));
     }
