@@ -5,10 +5,13 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMessageBox>
 
+#include <cstdint>
 #include <cstring>
 
 #include "families/TMeasurePageBase.h"
 #include "settings/TSettingsWidgetBase.h"
+#include "settings/items/CloudBrokerHostCheck.h"
+#include "settings/records/TBrokerSettings.h"
 
 TMainWidgetBase::TMainWidgetBase(ModbusClientBase* client, QWidget* parent) : TTab(parent), client(client)
 {
@@ -72,7 +75,9 @@ void TMainWidgetBase::AddSettingsPage(TSettingsWidgetBase* page, ModbusClientBas
             [this, page]() { OnSettingsDefault(page); }, Qt::QueuedConnection);
     // The page reads the answer within its own call.
     connect(page, &TSettingsWidgetBase::AreModifed, this, &TMainWidgetBase::AreModifed, Qt::DirectConnection);
-    page->SetSaveCheck([this, page] { return MaySave(page); });
+    connect(page, &TSettingsWidgetBase::SaveAsked, this, [this, page]() { OnSaveAsked(page); },
+            Qt::QueuedConnection);
+    page->SetSaveAsksFirst(true);
 }
 
 void TMainWidgetBase::StartFirstRead(TSettingsWidgetBase* page)
@@ -95,9 +100,41 @@ TSettingsWidgetBase* TMainWidgetBase::SavingPage() const
     return pages.isEmpty() ? nullptr : pages.first().page;
 }
 
-bool TMainWidgetBase::MaySave(TSettingsWidgetBase*)
+void TMainWidgetBase::SetCloudBroker(const TBrokerSettings* working)
 {
-    return true;
+    cloudBroker = working;
+    savedCloudBroker = nullptr;
+    // The blocks are separate objects: only addresses compare across them.
+    const auto at = reinterpret_cast<std::uintptr_t>(working);
+    for (const TBlockPair& pair : pairs) {
+        const auto begin = reinterpret_cast<std::uintptr_t>(pair.working);
+        if (working && at >= begin && at + sizeof(TBrokerSettings) <= begin + std::uintptr_t(pair.size))
+            savedCloudBroker =
+                reinterpret_cast<const TBrokerSettings*>(static_cast<const uint8_t*>(pair.saved) + (at - begin));
+    }
+    // Without its saved counterpart every empty host is asked about.
+    Q_ASSERT(!working || savedCloudBroker);
+}
+
+bool TMainWidgetBase::MaySaveCloudLink(TSettingsWidgetBase* page)
+{
+    if (!cloudBroker)
+        return true;
+    // A save that broke off may have left anything on the instrument.
+    const bool known = savedCopiesKnown && !InstrumentBlockBroken();
+    return MaySaveCloudBroker(*cloudBroker, known ? savedCloudBroker : nullptr, page);
+}
+
+void TMainWidgetBase::OnSaveAsked(TSettingsWidgetBase* page)
+{
+    // The block is in the worker's hands while any transfer of the view
+    // runs, and a question's event loop may let one start: the save goes
+    // only while none does.
+    if (!EntryOf(page) || closeWaitsForTransfer || AnyTransferRunning())
+        return;
+    if (!MaySaveCloudLink(page) || closeWaitsForTransfer || AnyTransferRunning())
+        return;
+    page->Save();
 }
 
 void TMainWidgetBase::SetPagesShareBlock(bool share)
@@ -171,6 +208,7 @@ void TMainWidgetBase::OnSettingsUpdate(TSettingsWidgetBase* page)
 {
     FitTakenBlocks();
     CopyWorkingToSaved();
+    savedCopiesKnown = true;
     // A whole block was read from or written to the instrument.
     for (TSettingsWidgetBase* shown : PagesAlong(page)) {
         shown->ClearInstrumentBlockBroken();
@@ -288,7 +326,17 @@ void TMainWidgetBase::closeEvent(QCloseEvent* event)
         }
         TSettingsWidgetBase* savePage = SavingPage();
         if (save && savePage) {
-            savePage->OnSaveSettingsClick();
+            // Saving without the broker host declined: the view stays open
+            // with the changes.
+            if (!MaySaveCloudLink(savePage)) {
+                event->ignore();
+                return;
+            }
+            if (closeWaitsForTransfer || AnyTransferRunning()) {
+                PutCloseOff(event);
+                return;
+            }
+            savePage->Save();
             if (savePage->IsTransferBusy()) {
                 closingSavePage = savePage;
                 closingSaveSucceeded = false;

@@ -11,6 +11,7 @@
 class QCloseEvent;
 class TMeasurePageBase;
 class TSettingsWidgetBase;
+struct TBrokerSettings;
 
 // The frame every instrument family's view is built on: a tab widget whose
 // first tab polls the instrument and whose other tabs are settings pages
@@ -36,6 +37,11 @@ class TSettingsWidgetBase;
 // A view that puts its close off ignores the close event, which keeps the
 // work window around it open; the view closes that window itself later, or
 // says with CloseAbandoned that it stays.
+//
+// Every save, from "Сохранить" or from the close question, goes through the
+// view: a cloud instrument's block that would cut the instrument's link to
+// the cloud service is asked about first, and a save goes only while no
+// transfer of the view runs, also after a question has let others start.
 class TMainWidgetBase : public TTab
 {
     Q_OBJECT
@@ -96,10 +102,11 @@ protected:
     // page unless a family says otherwise.
     virtual TSettingsWidgetBase* SavingPage() const;
 
-    // Asked by `page` before its save goes, whoever started it ("Сохранить"
-    // or the close question): false stops the save with nothing written.
-    // Every save goes unless a family says otherwise.
-    virtual bool MaySave(TSettingsWidgetBase* page);
+    // For a family whose broker group shows the cloud form: the broker
+    // record, within a registered working block, that its pages save. A
+    // save that would leave its host empty is asked about first, unless the
+    // instrument is known to hold no host either.
+    void SetCloudBroker(const TBrokerSettings* working);
 
     // Pages and their views point into the blocks and the lists a family
     // keeps as members, which are gone before QWidget deletes its children.
@@ -136,6 +143,9 @@ private:
 
     TPageEntry* EntryOf(const TSettingsWidgetBase* page);
     bool AnyTransferRunning() const;
+    // Whether `page` may save what the blocks hold; may ask, over the page.
+    bool MaySaveCloudLink(TSettingsWidgetBase* page);
+    void OnSaveAsked(TSettingsWidgetBase* page);
     // A page's save of several exchanges failed after a frame of it had gone
     // out, and no whole block was read or saved since.
     bool InstrumentBlockBroken() const;
@@ -156,6 +166,13 @@ private:
     TMeasurePageBase* measurementPage = nullptr;
     QList<TBlockPair> pairs;
     QList<TPageEntry> pages;
+
+    // The cloud broker record of the working block and its saved copy.
+    const TBrokerSettings* cloudBroker = nullptr;
+    const TBrokerSettings* savedCloudBroker = nullptr;
+    // The saved copies are what the instrument holds: a read with a valid
+    // trailer or a save has succeeded since the view opened.
+    bool savedCopiesKnown = false;
 
     bool pagesShareBlock = false;
     // Close put off until the running transfers have ended.

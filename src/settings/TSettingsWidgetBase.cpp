@@ -9,7 +9,6 @@
 #include <QtEndian>
 
 #include <cstring>
-#include <utility>
 
 #include "modbus/Crc.h"
 #include "settings/TSettingsWidgetProto.h"
@@ -232,9 +231,9 @@ QString TSettingsWidgetBase::BrokenSaveText()
     return tr("Сохранение прервано: настройки в приборе могут быть неполными.");
 }
 
-void TSettingsWidgetBase::SetSaveCheck(std::function<bool()> check)
+void TSettingsWidgetBase::SetSaveAsksFirst(bool asks)
 {
-    saveCheck = std::move(check);
+    saveAsksFirst = asks;
 }
 
 void TSettingsWidgetBase::OnSettingsDefaultClick()
@@ -283,10 +282,17 @@ void TSettingsWidgetBase::OnSaveSettingsClick()
     if (transferPending || !client || !blockFilled)
         return;
     CommitOpenEditors();
-    // The check may ask; a start let in by the question's event loop owns
-    // the page then.
-    if (saveCheck && (!saveCheck() || transferPending))
+    if (saveAsksFirst)
+        emit SaveAsked();
+    else
+        Save();
+}
+
+void TSettingsWidgetBase::Save()
+{
+    if (transferPending || !client || !blockFilled)
         return;
+    CommitOpenEditors();
     BeginTransfer();
     // The trailer goes into the image only: the block takes it when the
     // save has succeeded, so that a failed one leaves it as it was.

@@ -5,7 +5,6 @@
 #include <QWidget>
 
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "modbus/ModbusClientBase.h"
@@ -70,9 +69,15 @@ public:
     // may hold a block cut in two (IsInstrumentBlockBroken).
     static QString BrokenSaveText();
 
-    // Asked before every save, once open editors have stored their values;
-    // false stops the save with nothing written. Without one every save goes.
-    void SetSaveCheck(std::function<bool()> check);
+    // Once a family view has taken the page, "Сохранить" stores what open
+    // editors hold and asks with SaveAsked; the view decides whether and
+    // when Save goes. A page on its own saves at once.
+    void SetSaveAsksFirst(bool asks);
+
+    // The save itself, asking nothing: the trailer is computed from the
+    // block and the block goes. Nothing happens while the page's own
+    // transfer is under way or while the block holds no settings.
+    void Save();
 
 signals:
     void SettingsUpdate(void* psettingsdata, uint32_t settingssize);
@@ -80,6 +85,8 @@ signals:
     void MakeSettingsDisable();
     void MakeSettingsEnable();
     void SettingsDefault();
+    // "Сохранить" on a page whose saves are asked first (see above).
+    void SaveAsked();
 
 public slots:
     void OnSettingsDefaultClick();
@@ -122,5 +129,5 @@ private:
     bool blockFilled = false;
     bool instrumentBlockBroken = false;
     QList<QPointer<QWidget>> blockControls;
-    std::function<bool()> saveCheck;
+    bool saveAsksFirst = false;
 };

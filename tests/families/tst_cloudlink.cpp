@@ -32,6 +32,7 @@ const QString kHostDetails = QStringLiteral("Прибор потеряет св�
                                             "Сохранить настройки без адреса?");
 const QString kSaveQuestion = QStringLiteral("Сохранить настройки?");
 const QString kSaved = QStringLiteral("Настройки сохранены");
+const QString kReadQuestion = QStringLiteral("Прочитать настройки?");
 
 // Every block a cloud instrument carries: its type word, the block's size
 // and where its broker record lies.
@@ -70,6 +71,7 @@ const QByteArray kHeldHost("broker.held.test");
 enum class TFault { Exception, Silence };
 enum class TAnswer { No, Yes, FillIn };
 enum class TSource { DefaultsFile, Read };
+enum class TThen { SaveAgain, ResetAndSave };
 
 QByteArray Field(const QByteArray& text, int width)
 {
@@ -79,10 +81,10 @@ QByteArray Field(const QByteArray& text, int width)
 }
 
 // What the instrument holds: zeros but for the broker host, trailer valid.
-QByteArray HeldBlock(const TBrokerVariant& v)
+QByteArray HeldBlock(const TBrokerVariant& v, const QByteArray& host = kHeldHost)
 {
     QByteArray body(v.size - 4, '\0');
-    body.replace(v.brokerAt + kHostAt, 32, Field(kHeldHost, 32));
+    body.replace(v.brokerAt + kHostAt, 32, Field(host, 32));
     return WithCrc32Trailer(body);
 }
 
@@ -190,6 +192,7 @@ QByteArray DefaultsNamingBroker()
 Q_DECLARE_METATYPE(TFault)
 Q_DECLARE_METATYPE(TAnswer)
 Q_DECLARE_METATYPE(TSource)
+Q_DECLARE_METATYPE(TThen)
 
 class TstCloudLink : public QObject
 {
@@ -203,6 +206,12 @@ private slots:
 
     void knownHostAsksNothing_data();
     void knownHostAsksNothing();
+
+    void hostKnownEmptyAsksNothing_data();
+    void hostKnownEmptyAsksNothing();
+
+    void transferStartedDuringQuestionKeepsSaveBack_data();
+    void transferStartedDuringQuestionKeepsSaveBack();
 
     void closeRoadKeepsViewWhenHostDeclined_data();
     void closeRoadKeepsViewWhenHostDeclined();
@@ -343,6 +352,127 @@ void TstCloudLink::knownHostAsksNothing()
     QCOMPARE(answerer.CountText(kHostQuestion), 0);
     QCOMPARE(answerer.Count(), 2);
     VerifyFactoryBlockWritten(rig, v, source == TSource::DefaultsFile ? QByteArray("mqtt.plant.test") : kHeldHost);
+}
+
+void TstCloudLink::hostKnownEmptyAsksNothing_data()
+{
+    QTest::addColumn<int>("variant");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<TThen>("then");
+
+    for (int i = 0; i < int(std::size(kVariants)); ++i) {
+        const TBrokerVariant& v = kVariants[i];
+        QTest::addRow("%s, settings, save twice", v.name) << i << 0 << TThen::SaveAgain;
+        QTest::addRow("%s, settings, reset and save", v.name) << i << 0 << TThen::ResetAndSave;
+        if (v.gateway)
+            QTest::addRow("%s, device list, save twice", v.name) << i << 1 << TThen::SaveAgain;
+    }
+}
+
+// An instrument left off the cloud on purpose: its read says it holds no
+// host, so there is no link for a save to cut and nothing to ask, however
+// often it is saved; the factory values (no host in "defaults.ini") do not
+// change that.
+void TstCloudLink::hostKnownEmptyAsksNothing()
+{
+    QFETCH(int, variant);
+    QFETCH(int, page);
+    QFETCH(TThen, then);
+    const TBrokerVariant& v = kVariants[variant];
+    TDefaultsInUse defaults{QByteArray()};
+    QVERIFY(defaults.IsValid());
+    TFactoryViewRig rig;
+    QVERIFY(rig.Start(v.type, HeldBlock(v, QByteArray())));
+    QVERIFY(rig.Open());
+    QVERIFY(rig.WaitForTransfers());
+    QVERIFY(!rig.Modified());
+    QVERIFY(HostRow(rig));
+    QVERIFY(!HostRow(rig)->isHidden());
+
+    TSettingsWidgetBase* saving = rig.Pages().at(page);
+    rig.view->setCurrentWidget(saving);
+    TMessageBoxAnswerer answerer(QMessageBox::Ok);
+    if (then == TThen::ResetAndSave)
+        QVERIFY(rig.ResetFrom(saving, answerer));
+    rig.sim.ClearLog();
+    for (int save = 1; save <= 2; ++save) {
+        QTest::mouseClick(FindButton(saving, QStringLiteral("Сохранить")), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.CountText(kSaved), save, 15000);
+        QVERIFY(rig.WaitForTransfers());
+        QCOMPARE(answerer.CountText(kHostQuestion), 0);
+        const QByteArray written = rig.OnInstrument(v.size);
+        QVERIFY(TrailerValid(written));
+        QCOMPARE(written.mid(v.brokerAt + kHostAt, 32).toHex(' '), QByteArray(32, '\0').toHex(' '));
+        if (then == TThen::ResetAndSave)
+            VerifyFactoryBlockWritten(rig, v, QByteArray());
+        else
+            QCOMPARE(written.toHex(' '), HeldBlock(v, QByteArray()).toHex(' '));
+    }
+    QVERIFY(familyrig::CountFrames(rig.sim.Log(), 16) > 0);
+}
+
+void TstCloudLink::transferStartedDuringQuestionKeepsSaveBack_data()
+{
+    QTest::addColumn<int>("variant");
+    QTest::addColumn<bool>("closing"); // saved from the close question
+    for (int i = 0; i < int(std::size(kVariants)); ++i) {
+        if (!kVariants[i].gateway)
+            continue;
+        QTest::addRow("%s, save button", kVariants[i].name) << i << false;
+        QTest::addRow("%s, close", kVariants[i].name) << i << true;
+    }
+}
+
+// The host question runs its own event loop, in which a read of another page
+// on the same block can start. The save asked for before must then not go
+// out beside it: the block is the read's until it ends. A close waits for
+// that read, which leaves nothing to save, and then lets the window go.
+void TstCloudLink::transferStartedDuringQuestionKeepsSaveBack()
+{
+    QFETCH(int, variant);
+    QFETCH(bool, closing);
+    const TBrokerVariant& v = kVariants[variant];
+    TResetAfterFailedRead view;
+    QVERIFY(view.Open(v, TFault::Exception, 0));
+    TFactoryViewRig& rig = view.rig;
+    TMessageBoxAnswerer& answerer = view.answerer;
+    TSettingsWidgetBase* other = rig.Pages().at(1);
+    // Still running when the question is answered, on a busy machine too.
+    rig.sim.SetDelay(3, TFactoryViewRig::kBlockRegister, 300);
+    QSignalSpy closed(rig.window.get(), &TWorkWindow::windowClosed);
+
+    bool readRunning = false;
+    answerer.WhileOpen(kHostQuestion, [&] {
+        FindButton(other, QStringLiteral("Читать"))->click();
+        readRunning = QTest::qWaitFor([other] { return other->IsTransferBusy(); }, 5000);
+    });
+    const int boxesBefore = answerer.Count();
+    QStringList asked = {kHostQuestion, kReadQuestion};
+    if (closing)
+        asked.prepend(kSaveQuestion);
+    // Every question Yes: save, without the host, and read over the unsaved
+    // factory values.
+    for (int i = 0; i < asked.size(); ++i)
+        answerer.Answer(QMessageBox::Yes);
+    if (closing) {
+        QVERIFY(!rig.window->close());
+        QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, 15000);
+    } else {
+        QTest::mouseClick(FindButton(view.page, QStringLiteral("Сохранить")), Qt::LeftButton);
+        QVERIFY(answerer.WaitForBoxes(boxesBefore + int(asked.size()), 10000));
+        QVERIFY(rig.WaitForTransfers());
+        QTest::qWait(300);
+        QVERIFY(rig.WaitForTransfers());
+        // The view shows what the read found.
+        QVERIFY(!rig.Modified());
+        QVERIFY(HostRow(rig)->isHidden());
+    }
+    QVERIFY(readRunning);
+
+    QCOMPARE(answerer.Texts().mid(boxesBefore), asked);
+    QCOMPARE(familyrig::CountFrames(rig.sim.Log(), 16), 0);
+    QVERIFY(rig.CountReads() > 0);
+    QCOMPARE(rig.OnInstrument(v.size).toHex(' '), HeldBlock(v).toHex(' '));
 }
 
 void TstCloudLink::closeRoadKeepsViewWhenHostDeclined_data()

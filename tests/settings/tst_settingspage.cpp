@@ -296,8 +296,8 @@ private slots:
     void doublePressQueuesOnce();
     void otherPageCompletionIgnored();
     void openEditorCommittedBeforeSave();
-    void saveCheckDecides_data();
-    void saveCheckDecides();
+    void saveAskedFirst_data();
+    void saveAskedFirst();
     void openEditorCountsAsModified();
     void destroyedPageWithdrawsQueuedRequest();
     void destroyedPageDuringExchange_data();
@@ -963,21 +963,22 @@ void TstSettingsPage::openEditorCommittedBeforeSave()
     QCOMPARE(written, check);
 }
 
-void TstSettingsPage::saveCheckDecides_data()
+void TstSettingsPage::saveAskedFirst_data()
 {
     QTest::addColumn<bool>("go");
-    QTest::newRow("check says stop") << false;
-    QTest::newRow("check says go") << true;
+    QTest::newRow("view holds the save back") << false;
+    QTest::newRow("view lets the save go") << true;
 }
 
-// The check is asked before anything of the save happens, once what an
-// open editor holds is in the block; when it says stop, nothing happens.
-void TstSettingsPage::saveCheckDecides()
+// A page whose saves are asked first asks its view once what an open editor
+// holds is in the block, and nothing of the save happens until the view
+// lets it go.
+void TstSettingsPage::saveAskedFirst()
 {
     QFETCH(bool, go);
-    // What the check saw; they outlive the page that asks it.
-    QList<uint32_t> seenByCheck;
-    QStringList logAtCheck;
+    // What the view saw when asked; they outlive the page.
+    QList<uint32_t> seenWhenAsked;
+    QStringList logWhenAsked;
     auto client = TcpClient();
     TTestHost host(client.get(), 24);
     host.show();
@@ -985,18 +986,20 @@ void TstSettingsPage::saveCheckDecides()
     const QByteArray held = PatternImage(24, 8);
     sim->SetHoldingImage(kBlockRegister, held);
     host.SetWorking(PatternImage(24, 7));
-    host.page->SetSaveCheck([&] {
-        seenByCheck << ReadLeUint32(host.Working(), 0);
-        logAtCheck = host.log;
-        return go;
-    });
+    host.page->SetSaveAsksFirst(true);
+    QObject::connect(host.page, &TSettingsWidgetBase::SaveAsked, &host, [&] {
+        seenWhenAsked << ReadLeUint32(host.Working(), 0);
+        logWhenAsked = host.log;
+        if (go)
+            host.page->Save();
+    }, Qt::QueuedConnection);
     QVERIFY(TypeInFirstField(host.page, QStringLiteral("4243")));
     if (go)
         ExpectBoxes(QMessageBox::Ok);
 
     host.page->saveButton->click();
-    QTRY_COMPARE(seenByCheck, QList<uint32_t>{4243u});
-    QVERIFY(logAtCheck.isEmpty());
+    QTRY_COMPARE(seenWhenAsked, QList<uint32_t>{4243u});
+    QVERIFY(logWhenAsked.isEmpty());
     if (go) {
         QVERIFY(host.WaitForEnd());
         QCOMPARE(host.log, QStringList({"MakeSettingsDisable", "SettingsUpdate", "MakeSettingsEnable"}));

@@ -12,12 +12,14 @@
 #include <memory>
 
 #include "support/MemoryImage.h"
+#include "support/MessageBoxAnswerer.h"
 #include "support/TreeEditing.h"
 #include "settings/TGlobalSettingsDelegate.h"
 #include "settings/TSettingsTreewidget.h"
 #include "settings/TSystemDefaults.h"
 #include "settings/editors/TSpinBox.h"
 #include "settings/editors/TTimeOffsetSpinbox.h"
+#include "settings/items/CloudBrokerHostCheck.h"
 #include "settings/items/TBrokerSettingsItem.h"
 #include "settings/items/TNtpSettingsItem.h"
 #include "settings/records/TBrokerSettings.h"
@@ -158,6 +160,9 @@ private slots:
     void brokerGatewayStaysInsideTopic();
     void brokerFullFieldsReadWithinWidth();
     void wrongEditorClassIsRefused();
+
+    void cloudHostQuestion_data();
+    void cloudHostQuestion();
 };
 
 void TestTimeBrokerGroups::initTestCase()
@@ -929,6 +934,62 @@ void TestTimeBrokerGroups::wrongEditorClassIsRefused()
     const QModelIndex period = tree.indexFromItem(tree.topLevelItem(0)->child(TNtpSettingsItem::SyncPeriodRow), 1);
     QVERIFY(!groups[0]->SetModelData(&offset, tree.model(), period));
     QCOMPARE(ImageOf(ntp) + ImageOf(logger), before);
+}
+
+Q_DECLARE_METATYPE(QMessageBox::StandardButton)
+
+void TestTimeBrokerGroups::cloudHostQuestion_data()
+{
+    QTest::addColumn<QByteArray>("host");  // of the record to be saved
+    QTest::addColumn<bool>("known");       // whether the instrument's record is known
+    QTest::addColumn<QByteArray>("held");  // the instrument's host, when known
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("saves");
+
+    const QByteArray named("mqtt.site.test");
+    const QByteArray none;
+    const auto no = QMessageBox::No;
+    const auto yes = QMessageBox::Yes;
+    QTest::newRow("host, nothing known") << named << false << none << no << false << true;
+    QTest::newRow("host, instrument holds none") << named << true << none << no << false << true;
+    QTest::newRow("no host, nothing known, No") << none << false << none << no << true << false;
+    QTest::newRow("no host, nothing known, Yes") << none << false << none << yes << true << true;
+    QTest::newRow("no host, instrument holds none") << none << true << none << no << false << true;
+    QTest::newRow("no host, instrument holds one, No") << none << true << named << no << true << false;
+    QTest::newRow("no host, instrument holds one, Yes") << none << true << named << yes << true << true;
+    // Empty is empty up to the NUL, whatever follows it.
+    QTest::newRow("no host, instrument holds none, bytes after the NUL")
+        << QByteArray("\0junk", 5) << true << QByteArray("\0more", 5) << no << false << true;
+}
+
+// The engineer is asked only where the save would cut a link the instrument
+// may have: the record goes without a host and the instrument is not known
+// to be without one already.
+void TestTimeBrokerGroups::cloudHostQuestion()
+{
+    QFETCH(QByteArray, host);
+    QFETCH(bool, known);
+    QFETCH(QByteArray, held);
+    QFETCH(QMessageBox::StandardButton, answer);
+    QFETCH(bool, asked);
+    QFETCH(bool, saves);
+
+    TBrokerSettings broker;
+    TBrokerSettings instrument;
+    std::memcpy(broker.host, TextField(host, 32).constData(), 32);
+    std::memcpy(instrument.host, TextField(held, 32).constData(), 32);
+    QWidget page;
+    TMessageBoxAnswerer answerer(QMessageBox::Ok);
+    answerer.Answer(answer);
+
+    QCOMPARE(MaySaveCloudBroker(broker, known ? &instrument : nullptr, &page), saves);
+    QCOMPARE(answerer.Count(), asked ? 1 : 0);
+    if (asked) {
+        QCOMPARE(answerer.Seen().first().text, QStringLiteral("Адрес брокера Mqtt не задан"));
+        QCOMPARE(answerer.Seen().first().defaultButton, QMessageBox::No);
+        QVERIFY(answerer.Seen().first().parent == &page);
+    }
 }
 
 QTEST_MAIN(TestTimeBrokerGroups)

@@ -28,6 +28,12 @@ void TMessageBoxAnswerer::AnswerByText(const QString& buttonText)
     plan.append(QVariant(buttonText));
 }
 
+void TMessageBoxAnswerer::WhileOpen(const QString& text, std::function<void()> run)
+{
+    actionText = text;
+    action = std::move(run);
+}
+
 bool TMessageBoxAnswerer::WaitForBoxes(int count, int timeoutMs)
 {
     const QDeadlineTimer deadline(timeoutMs);
@@ -103,6 +109,21 @@ void TMessageBoxAnswerer::AnswerBox(QMessageBox* box)
         record.clicked = box->standardButton(button);
     }
     seen.append(record);
+
+    QPointer<QMessageBox> open(box);
+    if (action && record.text == actionText) {
+        const std::function<void()> run = std::move(action);
+        action = nullptr;
+        // The timer that called in here does not fire again until it
+        // returns; another one answers what the action brings up.
+        QTimer nested;
+        nested.setInterval(20);
+        connect(&nested, &QTimer::timeout, this, &TMessageBoxAnswerer::Poll);
+        nested.start();
+        run();
+    }
+    if (!open)
+        return;
     if (button)
         button->click();
     else

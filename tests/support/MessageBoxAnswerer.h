@@ -7,6 +7,8 @@
 #include <QtCore/QVariant>
 #include <QtWidgets/QMessageBox>
 
+#include <functional>
+
 class QTimer;
 
 // Answers message boxes (modal or not) shown while it lives, from a timer in
@@ -38,6 +40,10 @@ public:
     void Answer(QMessageBox::StandardButton button);
     // Matches the button's text with mnemonic '&' markers ignored.
     void AnswerByText(const QString& buttonText);
+    // Runs `action` once, the next time a box saying `text` comes up, while
+    // that box is still open; it is answered when the action returns. Boxes
+    // the action brings up are answered meanwhile, in turn with the plan.
+    void WhileOpen(const QString& text, std::function<void()> action);
 
     QList<TSeenBox> Seen() const { return seen; }
     int Count() const { return seen.size(); }
@@ -57,4 +63,6 @@ private:
     QMessageBox::StandardButton fallback;
     QList<QVariant> plan;   // StandardButton (int) or button text (QString)
     QList<TSeenBox> seen;
+    QString actionText;
+    std::function<void()> action;
 };

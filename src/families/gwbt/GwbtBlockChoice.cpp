@@ -7,13 +7,14 @@ TBlockChoice ChooseBlock(bool ethernet, bool lte, TGwbtSettingsBlock::Rs* rsBloc
 {
     switch (LayoutOf(ethernet, lte)) {
     case TLayout::Lte:
-        return {TLayout::Lte, lteBlock, int(sizeof *lteBlock), &lteBlock->devices};
+        return {TLayout::Lte, lteBlock, int(sizeof *lteBlock), &lteBlock->devices, &lteBlock->broker};
     case TLayout::Ethernet:
-        return {TLayout::Ethernet, ethernetBlock, int(sizeof *ethernetBlock), &ethernetBlock->devices};
+        return {TLayout::Ethernet, ethernetBlock, int(sizeof *ethernetBlock), &ethernetBlock->devices,
+                &ethernetBlock->broker};
     case TLayout::Rs:
         break;
     }
-    return {TLayout::Rs, rsBlock, int(sizeof *rsBlock), &rsBlock->devices};
+    return {TLayout::Rs, rsBlock, int(sizeof *rsBlock), &rsBlock->devices, nullptr};
 }
 
 } // namespace TGwbt

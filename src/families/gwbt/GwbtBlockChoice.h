@@ -14,6 +14,8 @@ struct TBlockChoice
     void* block;
     int size;
     TBtDevicesList* devices;
+    // The layout's broker record; null for the RS-485 layout, which has none.
+    TBrokerSettings* broker;
 };
 
 TBlockChoice ChooseBlock(bool ethernet, bool lte, TGwbtSettingsBlock::Rs* rsBlock,

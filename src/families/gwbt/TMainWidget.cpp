@@ -1,11 +1,11 @@
 #include "families/gwbt/TMainWidget.h"
 
 #include "families/gwbt/GwOptions.h"
+#include "families/gwbt/GwbtBlockChoice.h"
 #include "families/gwbt/GwbtDefaults.h"
 #include "families/gwbt/TBtMonitorWidget.h"
 #include "families/gwbt/TBtdeviceslistWidget.h"
 #include "families/gwbt/TSettingsWidget.h"
-#include "settings/items/CloudBrokerHostCheck.h"
 
 namespace TGwbt {
 
@@ -39,23 +39,11 @@ TMainWidget::TMainWidget(ModbusClientBase* client, const char* deviceDescriptor,
 
     const bool ethernet = IsGwEthernet(deviceDescriptor);
     const bool lte = IsGwLte(deviceDescriptor);
-    TBtDevicesList* devices = &rsBlock.devices;
-    switch (LayoutOf(ethernet, lte)) {
-    case TLayout::Lte:
-        devices = &lteBlock.devices;
-        if (IsGwCloud(deviceDescriptor))
-            cloudBroker = &lteBlock.broker;
-        break;
-    case TLayout::Ethernet:
-        devices = &ethernetBlock.devices;
-        if (IsGwCloud(deviceDescriptor))
-            cloudBroker = &ethernetBlock.broker;
-        break;
-    case TLayout::Rs:
-        break;
-    }
+    const TBlockChoice choice = ChooseBlock(ethernet, lte, &rsBlock, &ethernetBlock, &lteBlock);
+    if (IsGwCloud(deviceDescriptor))
+        SetCloudBroker(choice.broker);
 
-    monitorWidget = new TBtMonitorWidget(client, deviceDescriptor, devices, &deviceNames, this);
+    monitorWidget = new TBtMonitorWidget(client, deviceDescriptor, choice.devices, &deviceNames, this);
     settingsWidget = new TSettingsWidget(client, ethernet, IsGwCloud(deviceDescriptor), lte, &rsBlock,
                                          &ethernetBlock, &lteBlock, this);
     deviceslistWidget =
@@ -90,11 +78,6 @@ TSettingsWidgetBase* TMainWidget::SavingPage() const
     if (currentWidget() == deviceslistWidget)
         return deviceslistWidget;
     return settingsWidget;
-}
-
-bool TMainWidget::MaySave(TSettingsWidgetBase* page)
-{
-    return !cloudBroker || MaySaveCloudBroker(*cloudBroker, page);
 }
 
 } // namespace TGwbt

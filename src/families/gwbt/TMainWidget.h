@@ -34,18 +34,12 @@ protected:
     // current, so that it shows the outcome; the monitor tab saves through
     // the settings page.
     TSettingsWidgetBase* SavingPage() const override;
-    // A cloud gateway's block goes with an empty broker host only when the
-    // engineer chooses it.
-    bool MaySave(TSettingsWidgetBase* page) override;
 
 private:
     QStringList deviceNames;
     TBtMonitorWidget* monitorWidget;
     TSettingsWidget* settingsWidget;
     TBtdeviceslistWidget* deviceslistWidget;
-    // The broker record of the layout the pages save, when its group shows
-    // the cloud form; else null.
-    const TBrokerSettings* cloudBroker = nullptr;
     // Every layout exists side by side; the pages work on the one that
     // matches the gateway.
     TGwbtSettingsBlock::Rs rsBlock;

@@ -6,7 +6,6 @@
 #include "families/gwrs/TRsMonitorWidget.h"
 #include "families/gwrs/TSettingsWidget.h"
 #include "families/gwrs/TSpecificationslistWidget.h"
-#include "settings/items/CloudBrokerHostCheck.h"
 
 namespace TGwrs {
 
@@ -23,9 +22,11 @@ TMainWidget::TMainWidget(ModbusClientBase* client, const char* deviceDescriptor,
                    QStringLiteral("ФИМ01-RS-I"),
                    QStringLiteral("ФИМ01-RS-mV"),
                    QStringLiteral("ФИМ01-RS-V")};
-    cloud = IsGwCloud(deviceDescriptor);
+    const bool cloud = IsGwCloud(deviceDescriptor);
     // Zeroed before any page can look at them.
     AddBlockPair(&settingsBlock, &savedSettingsBlock, int(sizeof settingsBlock));
+    if (cloud)
+        SetCloudBroker(&settingsBlock.broker);
 
     monitorWidget = new TRsMonitorWidget(client, deviceDescriptor, cloud, settingsBlock.devices, &deviceNames, this);
     settingsWidget = new TSettingsWidget(client, cloud, &settingsBlock, this);
@@ -85,11 +86,6 @@ TSettingsWidgetBase* TMainWidget::SavingPage() const
     if (specificationsWidget && current == specificationsWidget)
         return specificationsWidget;
     return settingsWidget;
-}
-
-bool TMainWidget::MaySave(TSettingsWidgetBase* page)
-{
-    return !cloud || MaySaveCloudBroker(settingsBlock.broker, page);
 }
 
 } // namespace TGwrs

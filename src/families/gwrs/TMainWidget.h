@@ -49,9 +49,6 @@ protected:
     // The page of the current tab saves; from the monitor tab, the settings
     // page.
     TSettingsWidgetBase* SavingPage() const override;
-    // A cloud gateway's block goes with an empty broker host only when the
-    // engineer chooses it.
-    bool MaySave(TSettingsWidgetBase* page) override;
 
 private:
     QStringList deviceNames;
@@ -59,9 +56,6 @@ private:
     TSettingsWidget* settingsWidget;
     TDeviceslistWidget* deviceslistWidget;
     TSpecificationslistWidget* specificationsWidget = nullptr;
-    // Publishes to the maker's cloud service: the broker group shows its
-    // cloud form.
-    bool cloud = false;
     TGwrsSettingsBlock settingsBlock{};
     TGwrsSettingsBlock savedSettingsBlock{};
     // The specifications page points into it.

@@ -1,10 +1,10 @@
 #include "families/qiv/TMainWidget.h"
 
+#include "families/qiv/QivBlockChoice.h"
 #include "families/qiv/QivDeviceType.h"
 #include "families/qiv/QivFactoryValues.h"
 #include "families/qiv/TMeasWidget.h"
 #include "families/qiv/TSettingsWidget.h"
-#include "settings/items/CloudBrokerHostCheck.h"
 
 namespace TQiv {
 
@@ -22,14 +22,9 @@ TMainWidget::TMainWidget(ModbusClientBase* client, const char* deviceDescriptor,
     AddBlockPair(&lte3, &savedLte3, int(sizeof lte3));
     AddBlockPair(&wifi2, &savedWifi2, int(sizeof wifi2));
     AddBlockPair(&wifi3, &savedWifi3, int(sizeof wifi3));
-    const uint16_t type = DeviceTypeOf(deviceDescriptor);
-    if (IsQivCloud(type)) {
-        const bool co2 = IsQivCo2Model(type);
-        if (QivVariant(type) == TQivVariant::Lte)
-            cloudBroker = co2 ? &lte3.broker : &lte2.broker;
-        else if (QivVariant(type) == TQivVariant::Wifi)
-            cloudBroker = co2 ? &wifi3.broker : &wifi2.broker;
-    }
+    if (IsQivCloud(DeviceTypeOf(deviceDescriptor)))
+        SetCloudBroker(
+            ChooseBlock(deviceDescriptor, &lite2, &lite3, &rs2, &rs3, &lte2, &lte3, &wifi2, &wifi3).broker);
     setMinimumWidth(800);
     setMinimumHeight(400);
     AddMeasurementPage(measWidget, tr("Измерения"), QStringLiteral("thermometer"));
@@ -60,11 +55,6 @@ void TMainWidget::WriteFactoryValues()
     SetFactoryValues(&lte3, savedLte3);
     SetFactoryValues(&wifi2, savedWifi2);
     SetFactoryValues(&wifi3, savedWifi3);
-}
-
-bool TMainWidget::MaySave(TSettingsWidgetBase* page)
-{
-    return !cloudBroker || MaySaveCloudBroker(*cloudBroker, page);
 }
 
 } // namespace TQiv

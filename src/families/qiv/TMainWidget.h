@@ -27,16 +27,10 @@ public:
 
 protected:
     void WriteFactoryValues() override;
-    // A cloud logger's block goes with an empty broker host only when the
-    // engineer chooses it.
-    bool MaySave(TSettingsWidgetBase* page) override;
 
 private:
     TMeasWidget* measWidget;
     TSettingsWidget* settingsWidget;
-    // The broker record of the block the page saves, when its group shows
-    // the cloud form; else null.
-    const TBrokerSettings* cloudBroker = nullptr;
     // Every variant exists side by side, each working copy followed by its
     // saved copy; the settings page works on the one that matches the
     // instrument.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "families/qiv/QivBlockChoice.h"
 #include "families/qiv/QivDeviceType.h"
 #include "families/qiv/TLiteSettingsTree.h"
 #include "families/qiv/TLteSettingsTree.h"
@@ -23,32 +24,6 @@ constexpr uint16_t ClockRegister = 1006;
 constexpr int ClockAttempts = 3;
 // Large blocks travel in exchanges of at most 112 registers.
 constexpr int MaxBytesPerExchange = 224;
-
-struct TChosenBlock
-{
-    void* block;
-    int size;
-};
-
-TChosenBlock ChooseBlock(const char* deviceDescriptor, TQivSettingsBlock::Lite2* lite2,
-                         TQivSettingsBlock::Lite3* lite3, TQivSettingsBlock::Rs2* rs2, TQivSettingsBlock::Rs3* rs3,
-                         TQivSettingsBlock::Lte2* lte2, TQivSettingsBlock::Lte3* lte3, TQivSettingsBlock::Wifi2* wifi2,
-                         TQivSettingsBlock::Wifi3* wifi3)
-{
-    const uint16_t type = DeviceTypeOf(deviceDescriptor);
-    const bool co2 = IsQivCo2Model(type);
-    switch (QivVariant(type)) {
-    case TQivVariant::Lte:
-        return co2 ? TChosenBlock{lte3, int(sizeof *lte3)} : TChosenBlock{lte2, int(sizeof *lte2)};
-    case TQivVariant::Wifi:
-        return co2 ? TChosenBlock{wifi3, int(sizeof *wifi3)} : TChosenBlock{wifi2, int(sizeof *wifi2)};
-    case TQivVariant::Rs485:
-        return co2 ? TChosenBlock{rs3, int(sizeof *rs3)} : TChosenBlock{rs2, int(sizeof *rs2)};
-    case TQivVariant::None:
-        break;
-    }
-    return co2 ? TChosenBlock{lite3, int(sizeof *lite3)} : TChosenBlock{lite2, int(sizeof *lite2)};
-}
 
 } // namespace
 

@@ -5,9 +5,9 @@
 #include "settings/items/TBrokerSettingsItem.h"
 #include "settings/records/TBrokerSettings.h"
 
-bool MaySaveCloudBroker(const TBrokerSettings& broker, QWidget* page)
+bool MaySaveCloudBroker(const TBrokerSettings& broker, const TBrokerSettings* held, QWidget* page)
 {
-    if (broker.host[0] != '\0')
+    if (broker.host[0] != '\0' || (held && held->host[0] == '\0'))
         return true;
     QMessageBox box(page);
     box.setIcon(QMessageBox::Question);
