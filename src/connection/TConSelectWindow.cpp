@@ -281,7 +281,7 @@ void TConSelectWindow::OnConnectFinished(uint32_t error_code, ModbusClientBase::
     const TFamilyViewFactory::TView view = CreateMainWidget(client, workWindow, session->Info());
     if (view.widget) {
         session->SetRequests(view.requests);
-        workWindow->SetMainWidget(view.widget);
+        workWindow->SetMainWidget(view);
         connect(workWindow, &TWorkWindow::windowClosed, this, &QWidget::show);
         workWindow->show();
         hide();
