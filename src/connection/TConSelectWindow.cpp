@@ -91,6 +91,9 @@ TConSelectWindow::TConSelectWindow(QWidget* parent) : QMainWindow(parent)
 
 TConSelectWindow::~TConSelectWindow()
 {
+    // Freeing the old work window below must not end a wait on a window
+    // that is going itself.
+    StopWaiting();
     // Nothing a client may still be working on is freed: an identification
     // in progress is taken back or allowed to end, a replaced connection's
     // running request ends, and the last connection's requests, a save
@@ -174,6 +177,8 @@ void TConSelectWindow::WaitForClose(TWorkWindow* old, TConWidget* page, const QS
     setEnabled(false);
     connect(old, &TWorkWindow::windowClosed, this, &TConSelectWindow::OnWaitedWindowClosed, Qt::QueuedConnection);
     connect(old, &TWorkWindow::closeAbandoned, this, &TConSelectWindow::OnWaitedWindowStays, Qt::QueuedConnection);
+    // A window deleted meanwhile says neither; the click would wait for ever.
+    connect(old, &QObject::destroyed, this, &TConSelectWindow::OnWaitedWindowGone);
 }
 
 void TConSelectWindow::StopWaiting()
@@ -181,6 +186,7 @@ void TConSelectWindow::StopWaiting()
     if (waitingWindow) {
         disconnect(waitingWindow, &TWorkWindow::windowClosed, this, &TConSelectWindow::OnWaitedWindowClosed);
         disconnect(waitingWindow, &TWorkWindow::closeAbandoned, this, &TConSelectWindow::OnWaitedWindowStays);
+        disconnect(waitingWindow, &QObject::destroyed, this, &TConSelectWindow::OnWaitedWindowGone);
     }
     waitingForClose = false;
     waitingWindow = nullptr;
@@ -213,6 +219,19 @@ void TConSelectWindow::OnWaitedWindowStays()
     // later close of that window by hand connects nothing.
     StopWaiting();
     setEnabled(true);
+}
+
+void TConSelectWindow::OnWaitedWindowGone(QObject* gone)
+{
+    if (!waitingForClose || (waitingWindow && gone != waitingWindow.data()))
+        return;
+    // Its connections go with it; nothing is asked of a window half gone.
+    waitingWindow = nullptr;
+    StopWaiting();
+    setEnabled(true);
+    // It went without windowClosed, which would have brought this window
+    // back: without it nothing might be left on screen.
+    show();
 }
 
 void TConSelectWindow::StartRequest(ModbusClientBase::TRequest* request)
@@ -281,7 +300,7 @@ void TConSelectWindow::OnConnectFinished(uint32_t error_code, ModbusClientBase::
     const TFamilyViewFactory::TView view = CreateMainWidget(client, workWindow, session->Info());
     if (view.widget) {
         session->SetRequests(view.requests);
-        workWindow->SetMainWidget(view.widget);
+        workWindow->SetMainWidget(view);
         connect(workWindow, &TWorkWindow::windowClosed, this, &QWidget::show);
         workWindow->show();
         hide();

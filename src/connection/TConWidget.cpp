@@ -3,13 +3,3 @@
 TConWidget::TConWidget(QWidget* parent) : QWidget(parent)
 {
 }
-
-ModbusClientBase* TConWidget::GetClient()
-{
-    return ClientFor(Choice());
-}
-
-void TConWidget::OnConnected()
-{
-    OnConnectedTo(Choice());
-}

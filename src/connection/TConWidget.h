@@ -25,13 +25,8 @@ public:
     virtual void OnConnectedTo(const QString& choice) = 0;
 
 public slots:
-    // Copies the page's inputs into the shared parameters and into the
-    // page's own client, and returns that client.
-    virtual ModbusClientBase* GetClient();
     // The page currently holds a usable address.
     virtual bool CanOpen() = 0;
-    // After every successful identification read made through this page.
-    virtual void OnConnected();
 
 signals:
     void CanOpenSetEnabled(bool enabled);

@@ -21,13 +21,21 @@ public:
 
     using TRequestList = QList<ModbusClientBase::TRequest*>;
 
-    // A created view and a way to list every request it (and its pages) can
-    // have queued or running, so its window is freed only when the client is
-    // done with them.
+    // A created view and what its work window and the connection window need
+    // of it, so that neither has to know the view's type.
     struct TView
     {
         QWidget* widget = nullptr;
+        // Every request the view (and its pages) can have queued or running,
+        // so its window is freed only when the client is done with them.
         std::function<TRequestList()> requests;
+        // Whether a close asked of the view waits for a transfer of its own
+        // to end; empty for a view that never puts a close off.
+        std::function<bool()> closePutOff;
+        // Calls `handler`, for as long as `context` lives, whenever a close
+        // the view had put off ends with the view still open; empty for a
+        // view that never says so.
+        std::function<void(QObject* context, std::function<void()> handler)> onCloseAbandoned;
     };
 
     // Same arguments as every family view's constructor: the connection's
@@ -47,14 +55,24 @@ public:
     // constructor. A view that lists its requests with
     // `QList<ModbusClientBase::TRequest*> Requests() const` is freed only once
     // none of them is queued or running; a view without that list must make
-    // its own destruction safe (as the common frame's pages do).
+    // its own destruction safe (as the common frame's pages do). A view that
+    // can put its close off says so with `bool IsClosePutOff() const` and
+    // the signal `CloseAbandoned()`.
     template<class T>
     static TView CreateView(ModbusClientBase* client, const char* deviceDescriptor, QWidget* parent)
     {
         T* view = new T(client, deviceDescriptor, parent);
-        TView created{view, {}};
+        TView created;
+        created.widget = view;
         if constexpr (HasRequests<T>::value)
             created.requests = [view] { return TRequestList(view->Requests()); };
+        if constexpr (HasClosePutOff<T>::value)
+            created.closePutOff = [view] { return bool(view->IsClosePutOff()); };
+        if constexpr (HasCloseAbandoned<T>::value) {
+            created.onCloseAbandoned = [view](QObject* context, std::function<void()> handler) {
+                QObject::connect(view, &T::CloseAbandoned, context, std::move(handler));
+            };
+        }
         return created;
     }
 
@@ -64,4 +82,15 @@ private:
     template<class T>
     struct HasRequests<T, std::void_t<decltype(std::declval<const T&>().Requests())>>
         : std::is_convertible<decltype(std::declval<const T&>().Requests()), TRequestList> {};
+
+    template<class T, class = void>
+    struct HasClosePutOff : std::false_type {};
+    template<class T>
+    struct HasClosePutOff<T, std::void_t<decltype(std::declval<const T&>().IsClosePutOff())>>
+        : std::is_convertible<decltype(std::declval<const T&>().IsClosePutOff()), bool> {};
+
+    template<class T, class = void>
+    struct HasCloseAbandoned : std::false_type {};
+    template<class T>
+    struct HasCloseAbandoned<T, std::void_t<decltype(&T::CloseAbandoned)>> : std::true_type {};
 };

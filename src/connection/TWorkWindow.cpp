@@ -1,6 +1,5 @@
 #include "connection/TWorkWindow.h"
 
-#include "families/TMainWidgetBase.h"
 #include "modbus/ModbusClientBase.h"
 #include "modbus/ModbusClientSerial.h"
 #include "modbus/ModbusClientTcpip.h"
@@ -32,12 +31,20 @@ TWorkWindow::TWorkWindow(ModbusClientBase* client, const QString& deviceName, QW
 
 void TWorkWindow::SetMainWidget(QWidget* view)
 {
+    TFamilyViewFactory::TView plain;
+    plain.widget = view;
+    SetMainWidget(plain);
+}
+
+void TWorkWindow::SetMainWidget(const TFamilyViewFactory::TView& created)
+{
+    QWidget* view = created.widget;
     if (!view)
         return;
     mainWidget = view;
-    frameView = qobject_cast<TMainWidgetBase*>(view);
-    if (frameView)
-        connect(frameView, &TMainWidgetBase::CloseAbandoned, this, &TWorkWindow::closeAbandoned);
+    viewPutsCloseOff = created.closePutOff;
+    if (created.onCloseAbandoned)
+        created.onCloseAbandoned(this, [this] { emit closeAbandoned(); });
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -51,7 +58,7 @@ void TWorkWindow::SetMainWidget(QWidget* view)
 
 bool TWorkWindow::IsClosePutOff() const
 {
-    return frameView && frameView->IsClosePutOff();
+    return mainWidget && viewPutsCloseOff && viewPutsCloseOff();
 }
 
 void TWorkWindow::closeEvent(QCloseEvent* event)

@@ -3,9 +3,12 @@
 #include <QtCore/QPointer>
 #include <QtWidgets/QMainWindow>
 
+#include <functional>
+
+#include "connection/TFamilyViewFactory.h"
+
 class ModbusClientBase;
 class QCloseEvent;
-class TMainWidgetBase;
 
 // The top-level window of one connection: names the instrument and the
 // connection in its title and hosts the family view.
@@ -20,6 +23,9 @@ public:
     // Installs the family view: the window takes the view's present width
     // for good and most of the screen's height.
     void SetMainWidget(QWidget* view);
+    // The same for a view from the factory, with its word on closes it puts
+    // off.
+    void SetMainWidget(const TFamilyViewFactory::TView& view);
 
     QWidget* MainWidget() const { return mainWidget; }
 
@@ -39,7 +45,6 @@ protected:
 
 private:
     ModbusClientBase* client;
-    QWidget* mainWidget = nullptr;
-    // The view again when it is built on the common family frame.
-    QPointer<TMainWidgetBase> frameView;
+    QPointer<QWidget> mainWidget;
+    std::function<bool()> viewPutsCloseOff;
 };

@@ -136,6 +136,37 @@ private:
     uint8_t pollBuffer[4] = {};
 };
 
+// A view whose close can be refused, outright or put off as a view puts
+// it off while the save it started on closing runs.
+class TRefusingView : public TRecordingView
+{
+    Q_OBJECT
+
+public:
+    TRefusingView(ModbusClientBase* client, const char* descriptor, QWidget* parent)
+        : TRecordingView(TFamily::Transmitter, client, descriptor, parent)
+    {
+    }
+    bool IsClosePutOff() const { return putOff; }
+
+    bool refuse = false;
+    bool putsOff = false;
+    bool putOff = false;
+
+signals:
+    void CloseAbandoned();
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        putOff = refuse && putsOff;
+        if (refuse)
+            event->ignore();
+        else
+            event->accept();
+    }
+};
+
 bool gUseBusyViews = false;
 
 TFamilyViewFactory::TView CreateFake(TFamily family, ModbusClientBase* client, const char* descriptor,
@@ -143,9 +174,9 @@ TFamilyViewFactory::TView CreateFake(TFamily family, ModbusClientBase* client, c
 {
     if (gUseBusyViews) {
         auto* view = new TBusyView(family, client, descriptor, parent);
-        return {view, [view] { return TFamilyViewFactory::TRequestList(view->Requests()); }};
+        return {view, [view] { return TFamilyViewFactory::TRequestList(view->Requests()); }, {}, {}};
     }
-    return {new TRecordingView(family, client, descriptor, parent), {}};
+    return {new TRecordingView(family, client, descriptor, parent), {}, {}, {}};
 }
 
 QList<TSerialPortDescription> gPorts;
@@ -220,6 +251,14 @@ private:
                 return CreateFake(f, c, d, p);
             }));
         }
+    }
+
+    // The views are made as the factory makes a real family's view, which
+    // tells whether it puts a close off and when one came to nothing.
+    void UseRefusingViews()
+    {
+        for (TFamily f : {TFamily::Logger, TFamily::Transmitter, TFamily::BluetoothGateway, TFamily::Rs485Gateway})
+            saved.append(TFamilyViewFactory::SetCreator(f, &TFamilyViewFactory::CreateView<TRefusingView>));
     }
 
     // Types the address into the network page and clicks "Подключить".
@@ -862,6 +901,77 @@ private slots:
         QCOMPARE(FramesOf(*tcp, 3, 0).size(), 2);
         QTRY_VERIFY_WITH_TIMEOUT(!first, 20000);
         QCOMPARE(WorkWindowCount(), 1);
+    }
+
+    // A click while the old work window does not go: a view that refuses
+    // its close outright leaves nothing to wait for; one that puts its close
+    // off is waited for only until it says that it stays, or until its
+    // window goes away without a word. Either way the click has ended with
+    // nothing connected, and closing that window by hand later connects
+    // nothing either.
+    void clickEndsWhenOldWindowStays_data()
+    {
+        QTest::addColumn<QString>("end");
+        QTest::newRow("close refused outright") << "refused";
+        QTest::newRow("put-off close abandoned") << "abandoned";
+        QTest::newRow("window destroyed while waited for") << "destroyed";
+    }
+    void clickEndsWhenOldWindowStays()
+    {
+        QFETCH(QString, end);
+        const bool putsOff = end != QLatin1String("refused");
+        UseRefusingViews();
+        tcp->SetHoldingImage(0, IdentImage(0x0C02));
+        OpenWindow();
+        ConnectTcp();
+        QTRY_VERIFY(VisibleWorkWindow());
+        QPointer<TWorkWindow> first = VisibleWorkWindow();
+        QPointer<TRefusingView> view = static_cast<TRefusingView*>(first->MainWidget());
+        QVERIFY(view);
+        view->refuse = true;
+        view->putsOff = putsOff;
+
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        window->ConOpenButClick();
+        QVERIFY(first->isVisible());
+        if (!putsOff) {
+            QVERIFY(window->isEnabled());
+            QVERIFY(!window->IsConnecting());
+        } else {
+            QVERIFY(!window->isEnabled());
+            QVERIFY(window->IsConnecting());
+            if (end == QLatin1String("abandoned")) {
+                view->putOff = false;
+                emit view->CloseAbandoned();
+            } else {
+                delete first.data();
+            }
+        }
+        QTRY_VERIFY(window->isEnabled());
+        QVERIFY(!window->IsConnecting());
+        QVERIFY(!QApplication::overrideCursor());
+        QTest::qWait(300);
+        QCOMPARE(FramesOf(*tcp, 3, 0).size(), 1);
+        QCOMPARE(gCreated.size(), size_t(1));
+
+        if (first) {
+            view->refuse = false;
+            QVERIFY(first->close());
+            QTRY_VERIFY(window->isVisible());
+            QTest::qWait(300);
+            QVERIFY(!window->IsConnecting());
+            QVERIFY(window->isEnabled());
+            QVERIFY(!VisibleWorkWindow());
+            QCOMPARE(FramesOf(*tcp, 3, 0).size(), 1);
+        }
+
+        // A new click is a new connection, made once.
+        QTest::mouseClick(ConnectButton(), Qt::LeftButton);
+        QTRY_VERIFY(VisibleWorkWindow() && VisibleWorkWindow() != first.data());
+        QTest::qWait(300);
+        QCOMPARE(FramesOf(*tcp, 3, 0).size(), 2);
+        QCOMPARE(gCreated.size(), size_t(2));
     }
 
     // Closing the program right after a work window started its save: the

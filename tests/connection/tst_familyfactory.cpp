@@ -37,6 +37,19 @@ public:
     TSilentView(ModbusClientBase*, const char*, QWidget* parent) : QWidget(parent) {}
 };
 
+class TPuttingOffView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    TPuttingOffView(ModbusClientBase*, const char*, QWidget* parent) : QWidget(parent) {}
+    bool IsClosePutOff() const { return putOff; }
+    bool putOff = false;
+
+signals:
+    void CloseAbandoned();
+};
+
 } // namespace
 
 class TestFamilyFactory : public QObject
@@ -123,6 +136,11 @@ private slots:
         QCOMPARE(created.widget->parentWidget(), &parent);
         QVERIFY(created.requests);
         QVERIFY(!created.requests().isEmpty());
+        // Every family's view can put a close off and say when it came to
+        // nothing; none has one put off as it opens.
+        QVERIFY(created.closePutOff);
+        QVERIFY(!created.closePutOff());
+        QVERIFY(created.onCloseAbandoned);
         QVERIFY(familyrig::WaitFor(
             [&] {
                 for (ModbusClientBase::TRequest* request : created.requests()) {
@@ -205,8 +223,11 @@ private slots:
         const TFamilyViewFactory::TView view = TFamilyViewFactory::Create(nullptr, &info, &parent);
         QVERIFY(dynamic_cast<TSilentView*>(view.widget));
         QCOMPARE(seen, reinterpret_cast<const char*>(&info));
-        // A view without a request list leaves none to wait for.
+        // A view without a request list leaves none to wait for, and one
+        // that cannot put a close off tells nothing about one.
         QVERIFY(!view.requests);
+        QVERIFY(!view.closePutOff);
+        QVERIFY(!view.onCloseAbandoned);
 
         const TFamilyViewFactory::TCreator mine = TFamilyViewFactory::SetCreator(TFamily::BluetoothGateway, previous);
         QVERIFY(mine);
@@ -223,6 +244,33 @@ private slots:
         QCOMPARE(listing->descriptor, reinterpret_cast<const char*>(&info));
         QVERIFY(view.requests);
         QCOMPARE(view.requests(), QList<ModbusClientBase::TRequest*>{&listing->request});
+    }
+
+    // A view's put-off closes are read from the view itself, and its word
+    // that one came to nothing reaches a handler for as long as the
+    // handler's context lives.
+    void createViewTellsPutOffCloses()
+    {
+        TDevInfo info{};
+        QWidget parent;
+        const TFamilyViewFactory::TView view =
+            TFamilyViewFactory::CreateView<TPuttingOffView>(nullptr, reinterpret_cast<const char*>(&info), &parent);
+        auto* putting = dynamic_cast<TPuttingOffView*>(view.widget);
+        QVERIFY(putting);
+        QVERIFY(view.closePutOff);
+        QVERIFY(!view.closePutOff());
+        putting->putOff = true;
+        QVERIFY(view.closePutOff());
+
+        QVERIFY(view.onCloseAbandoned);
+        int told = 0;
+        auto context = std::make_unique<QObject>();
+        view.onCloseAbandoned(context.get(), [&told] { ++told; });
+        emit putting->CloseAbandoned();
+        QCOMPARE(told, 1);
+        context.reset();
+        emit putting->CloseAbandoned();
+        QCOMPARE(told, 1);
     }
 };
 

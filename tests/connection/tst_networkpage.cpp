@@ -372,7 +372,7 @@ private slots:
         OpenPage();
         Combo()->lineEdit()->setText(text);
         QVERIFY(page->CanOpen());
-        auto* client = dynamic_cast<ModbusClientTcpip*>(page->GetClient());
+        auto* client = dynamic_cast<ModbusClientTcpip*>(page->ClientFor(page->Choice()));
         QVERIFY(client);
         QCOMPARE(client->settings.host, host);
         QCOMPARE(int(client->settings.port), port);
@@ -383,7 +383,7 @@ private slots:
         QCOMPARE(params.tcp.host, host);
         QCOMPARE(int(params.tcp.port), port);
         // The same client every time.
-        QCOMPARE(page->GetClient(), static_cast<ModbusClientBase*>(client));
+        QCOMPARE(page->ClientFor(page->Choice()), static_cast<ModbusClientBase*>(client));
     }
 
     // ------------------------------------------------------------ history file
@@ -544,7 +544,7 @@ private slots:
             TMbtcpipconWidget widget(&params, nullptr);
             auto* combo = widget.findChild<QComboBox*>();
             combo->lineEdit()->setText(QStringLiteral("10.9.9.9:502"));
-            widget.OnConnected();
+            widget.OnConnectedTo(widget.Choice());
             return combo->itemText(0).toUtf8();
         });
         QVERIFY(shown);
@@ -579,7 +579,7 @@ private slots:
             OpenPage();
             CompareItems({{QStringLiteral("127.0.0.1"), QStringLiteral("502")}});
             Combo()->lineEdit()->setText(QStringLiteral("10.9.9.9:502"));
-            page->OnConnected();
+            page->OnConnectedTo(page->Choice());
             QVERIFY2(!watch.opened, "the pipe was opened");
         }
         struct stat info {};
@@ -606,7 +606,7 @@ private slots:
         OpenPage();
         CompareItems({{QStringLiteral("127.0.0.1"), QStringLiteral("502")}});
         Combo()->lineEdit()->setText(QStringLiteral("10.9.9.9:502"));
-        page->OnConnected();
+        page->OnConnectedTo(page->Choice());
         QCOMPARE(Combo()->itemText(0), QStringLiteral("10.9.9.9:502"));
         const QFileInfo info(QStringLiteral("ini.xml"));
         if (kind == QLatin1String("folder"))
@@ -651,7 +651,7 @@ private slots:
         const TEntries first{{QStringLiteral("10.9.9.9"), QStringLiteral("502")}};
         const TEntries before = read.isEmpty() ? TEntries{{QStringLiteral("127.0.0.1"), QStringLiteral("502")}} : read;
         Combo()->lineEdit()->setText(QStringLiteral("10.9.9.9:502"));
-        page->OnConnected();
+        page->OnConnectedTo(page->Choice());
         QCOMPARE(ReadFile(), Document(first + before));
         QCOMPARE(KeptCopies(), keptAside ? QStringList{QStringLiteral("ini.xml.unreadable")} : QStringList());
         if (keptAside)
@@ -659,7 +659,7 @@ private slots:
 
         // The file now holds what was written: the next save keeps nothing.
         Combo()->lineEdit()->setText(QStringLiteral("10.9.9.8:502"));
-        page->OnConnected();
+        page->OnConnectedTo(page->Choice());
         QCOMPARE(ReadFile(), Document(TEntries{{QStringLiteral("10.9.9.8"), QStringLiteral("502")}} + first + before));
         QCOMPARE(KeptCopies().size(), keptAside ? 1 : 0);
     }
@@ -674,7 +674,7 @@ private slots:
         earlier.close();
         OpenPage();
         Combo()->lineEdit()->setText(QStringLiteral("10.9.9.9:502"));
-        page->OnConnected();
+        page->OnConnectedTo(page->Choice());
         QCOMPARE(ReadFile(), Document({{QStringLiteral("10.9.9.9"), QStringLiteral("502")},
                                        {QStringLiteral("127.0.0.1"), QStringLiteral("502")}}));
         QCOMPARE(KeptCopies(), (QStringList{QStringLiteral("ini.xml.unreadable"), QStringLiteral("ini.xml.unreadable.2")}));

@@ -219,12 +219,12 @@ private slots:
         OpenPage();
         Combo()->setCurrentIndex(chosen);
         // Whatever an earlier connection left is overwritten.
-        auto* client = dynamic_cast<ModbusClientSerial*>(page->GetClient());
+        auto* client = dynamic_cast<ModbusClientSerial*>(page->ClientFor(page->Choice()));
         QVERIFY(client);
         client->SetAddressAndMode(503);
         client->settings.baudRate = 9600;
         params.addressAndMode = 503;
-        QCOMPARE(page->GetClient(), static_cast<ModbusClientBase*>(client));
+        QCOMPARE(page->ClientFor(page->Choice()), static_cast<ModbusClientBase*>(client));
         QCOMPARE(client->settings.portName, portName);
         QCOMPARE(client->settings.baudRate, 115200);
         QCOMPARE(client->settings.dataBits, 8);
@@ -235,7 +235,7 @@ private slots:
         QCOMPARE(client->AddressAndMode(), uint16_t(247));
         QCOMPARE(params.addressAndMode, uint16_t(247));
         QCOMPARE(params.serial.portName, portName);
-        QCOMPARE(page->GetClient(), static_cast<ModbusClientBase*>(client));
+        QCOMPARE(page->ClientFor(page->Choice()), static_cast<ModbusClientBase*>(client));
     }
 };
 

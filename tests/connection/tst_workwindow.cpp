@@ -4,6 +4,7 @@
 // view refuses to close.
 
 #include "app/Resources.h"
+#include "connection/TFamilyViewFactory.h"
 #include "connection/TWorkWindow.h"
 #include "modbus/ModbusClientSerial.h"
 #include "modbus/ModbusClientTcpip.h"
@@ -37,6 +38,31 @@ protected:
             event->ignore();
         else
             event->accept();
+    }
+};
+
+// A view as the factory hands it over, which puts a close off as a view
+// does while a save it started on closing runs.
+class TPuttingOffView : public TView
+{
+    Q_OBJECT
+
+public:
+    TPuttingOffView(ModbusClientBase*, const char*, QWidget* parent) : TView(QSize(300, 200))
+    {
+        setParent(parent);
+    }
+    bool IsClosePutOff() const { return putOff; }
+    bool putOff = false;
+
+signals:
+    void CloseAbandoned();
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        putOff = refuse;
+        TView::closeEvent(event);
     }
 };
 
@@ -184,6 +210,8 @@ private slots:
         QCOMPARE(closed.count(), 0);
         QVERIFY(window.isVisible());
         QVERIFY(view->isVisible());
+        // Refused outright: nothing will come of it later by itself.
+        QVERIFY(!window.IsClosePutOff());
         QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
 
         // Once the view lets go, the window closes as usual.
@@ -192,6 +220,38 @@ private slots:
         QCOMPARE(closed.count(), 1);
         QVERIFY(!window.isVisible());
         QVERIFY(!QApplication::overrideCursor());
+    }
+
+    // What the factory tells of the view's put-off closes is what the
+    // window tells: the close waits, and then either the window goes or it
+    // says that it stays.
+    void putOffCloseToldByTheView()
+    {
+        ModbusClientTcpip client;
+        TWorkWindow window(&client, QStringLiteral("x"));
+        const TFamilyViewFactory::TView created = TFamilyViewFactory::CreateView<TPuttingOffView>(&client, nullptr, &window);
+        auto* view = static_cast<TPuttingOffView*>(created.widget);
+        window.SetMainWidget(created);
+        QCOMPARE(window.MainWidget(), static_cast<QWidget*>(view));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QSignalSpy closed(&window, &TWorkWindow::windowClosed);
+        QSignalSpy abandoned(&window, &TWorkWindow::closeAbandoned);
+        QVERIFY(!window.IsClosePutOff());
+
+        view->refuse = true;
+        QVERIFY(!window.close());
+        QVERIFY(window.IsClosePutOff());
+        view->putOff = false;
+        emit view->CloseAbandoned();
+        QCOMPARE(abandoned.count(), 1);
+        QVERIFY(!window.IsClosePutOff());
+        QVERIFY(window.isVisible());
+
+        view->refuse = false;
+        QVERIFY(window.close());
+        QCOMPARE(closed.count(), 1);
+        QCOMPARE(abandoned.count(), 1);
     }
 
     void closeWithoutView()

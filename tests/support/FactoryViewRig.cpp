@@ -59,7 +59,7 @@ bool TFactoryViewRig::Open()
     view = qobject_cast<QTabWidget*>(created.widget);
     if (!view || !qobject_cast<TMainWidgetBase*>(view))
         return false;
-    window->SetMainWidget(view);
+    window->SetMainWidget(created);
     window->show();
     return QTest::qWaitForWindowExposed(window.get());
 }

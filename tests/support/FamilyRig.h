@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "app/Resources.h"
+#include "connection/TFamilyViewFactory.h"
 #include "connection/TWorkWindow.h"
 #include "modbus/ModbusClientBase.h"
 #include "settings/TDevInfo.h"
@@ -127,8 +128,10 @@ struct TFamilyRig
     {
         auto* window = new TWorkWindow(client.get(), title, nullptr);
         top.reset(window);
-        view = new View(client.get(), reinterpret_cast<const char*>(&info), window);
-        window->SetMainWidget(view);
+        const TFamilyViewFactory::TView created =
+            TFamilyViewFactory::CreateView<View>(client.get(), reinterpret_cast<const char*>(&info), window);
+        view = static_cast<View*>(created.widget);
+        window->SetMainWidget(created);
         window->show();
         return window;
     }

@@ -35,7 +35,7 @@ TFamilyViewFactory::TView TPlaceholderView::Create(TFamilyViewFactory::TFamily f
                                                    const char* deviceDescriptor, QWidget* parent)
 {
     return TFamilyViewFactory::TView{new TPlaceholderView(client, deviceDescriptor, MinimumSize(family), parent),
-                                     [] { return TFamilyViewFactory::TRequestList(); }};
+                                     [] { return TFamilyViewFactory::TRequestList(); }, {}, {}};
 }
 
 QSize TPlaceholderView::MinimumSize(TFamilyViewFactory::TFamily family)
