@@ -298,6 +298,8 @@ void LoadGwrs(TInstrumentSimulator& sim, uint16_t)
     block.specs[0].requests[2] = {2, 5, 3, 4, 8};
     StoreCp1251Field(QStringLiteral("Счётчик"), block.specs[1].deviceName);
     block.specs[1].requests[0] = {4, 0, 2, 4, 5};
+    // Held other than shown: the view marks it.
+    block.specs[1].requests[1] = {16, 1006, 3, 4, 5};
     StoreCp1251Field(QStringLiteral("Преобразователь"), block.specs[2].deviceName);
     block.specs[2].requests[0] = {3, 3, 2, 4, 5};
     StoreCp1251Field(QStringLiteral("t0"), block.specAddons[0].topicSuffix);
