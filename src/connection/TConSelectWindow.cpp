@@ -221,9 +221,11 @@ void TConSelectWindow::OnWaitedWindowStays()
     setEnabled(true);
 }
 
-void TConSelectWindow::OnWaitedWindowGone(QObject* gone)
+void TConSelectWindow::OnWaitedWindowGone()
 {
-    if (!waitingForClose || (waitingWindow && gone != waitingWindow.data()))
+    // Only the awaited window is connected here, and it is half destroyed:
+    // nothing may look at it as a work window any more.
+    if (!waitingForClose)
         return;
     // Its connections go with it; nothing is asked of a window half gone.
     waitingWindow = nullptr;

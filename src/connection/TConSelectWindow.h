@@ -57,7 +57,7 @@ private slots:
     void OnRetiredRequestDone(uint32_t error_code, ModbusClientBase::TRequest* prequest);
     void OnWaitedWindowClosed();
     void OnWaitedWindowStays();
-    void OnWaitedWindowGone(QObject* gone);
+    void OnWaitedWindowGone();
 
 private:
     TConWidget* CurrentPage() const;
