@@ -13,30 +13,11 @@
 
 namespace {
 
-enum TDataType {
-    TypeNone = 0,
-    TypeUint16 = 1,
-    TypeInt16 = 2,
-    TypeInt16D10 = 3,
-    TypeInt16D100 = 4,
-    TypeUint32 = 5,
-    TypeInt32 = 6,
-    TypeFloat32 = 7,
-    TypeBit = 8,
-    TypeTime = 9,
-    TypeTimeIso = 10,
-};
-
 constexpr int kDataOffset = 4; // data groups follow the status word
 
 bool IsWordType(int32_t type)
 {
-    return type >= TypeUint16 && type <= TypeInt16D100;
-}
-
-bool IsGroupType(int32_t type)
-{
-    return (type >= TypeUint32 && type <= TypeFloat32) || type == TypeTime || type == TypeTimeIso;
+    return type >= TModbusRequestSpec::Uint16 && type <= TModbusRequestSpec::Int16D100;
 }
 
 } // namespace
@@ -65,9 +46,9 @@ int TOnereqdataItem::RowCount() const
     const int32_t type = spec->dataType;
     if (IsWordType(type))
         return int(count % 11);
-    if (IsGroupType(type))
+    if (TModbusRequestSpec::IsTwoRegisterType(type))
         return std::min(int((count / 2) % 11), DataGroupCount);
-    if (type == TypeBit)
+    if (type == TModbusRequestSpec::Bit)
         return std::min(int(count % 161), ValueRowCount);
     return 0;
 }
@@ -158,15 +139,15 @@ void TOnereqdataItem::UpdateView()
             const int half = j % 2;
             const uint16_t word = Word(g, half);
             switch (type) {
-            case TypeUint16:
+            case TModbusRequestSpec::Uint16:
                 row->setText(1, QStringLiteral("%1").arg(word));
                 row->setText(2, QStringLiteral("UINT16"));
                 break;
-            case TypeInt16:
+            case TModbusRequestSpec::Int16:
                 row->setText(1, QStringLiteral("%1").arg(int16_t(word)));
                 row->setText(2, QStringLiteral("INT16"));
                 break;
-            case TypeInt16D10:
+            case TModbusRequestSpec::Int16D10:
                 row->setText(1, QStringLiteral("%1").arg(int16_t(word) / 10.0, 5, 'f', 1));
                 row->setText(2, QStringLiteral("INT16D10"));
                 break;
@@ -182,15 +163,15 @@ void TOnereqdataItem::UpdateView()
         }
 
         switch (type) {
-        case TypeUint32:
+        case TModbusRequestSpec::Uint32:
             row->setText(1, QStringLiteral("%1").arg(Group(j)));
             row->setText(2, QStringLiteral("UINT32"));
             break;
-        case TypeInt32:
+        case TModbusRequestSpec::Int32:
             row->setText(1, QStringLiteral("%1").arg(int32_t(Group(j))));
             row->setText(2, QStringLiteral("INT32"));
             break;
-        case TypeFloat32: {
+        case TModbusRequestSpec::Float32: {
             const uint32_t bits = Group(j);
             float f = 0;
             std::memcpy(&f, &bits, sizeof f);
@@ -198,7 +179,7 @@ void TOnereqdataItem::UpdateView()
             row->setText(2, QStringLiteral("FLOAT32"));
             break;
         }
-        case TypeBit: {
+        case TModbusRequestSpec::Bit: {
             const int g = j / 32;
             const int bit = j % 32;
             row->setText(1, (Group(g) >> bit) & 1u ? tr("Да") : tr("Нет"));

@@ -5,24 +5,6 @@
 
 #include "settings/records/TModbusRequestSpec.h"
 
-namespace {
-
-bool IsTwoRegisterType(int32_t dataType)
-{
-    switch (dataType) {
-    case TModbusRequestSpec::Uint32:
-    case TModbusRequestSpec::Int32:
-    case TModbusRequestSpec::Float32:
-    case TModbusRequestSpec::Time:
-    case TModbusRequestSpec::TimeIso:
-        return true;
-    default:
-        return false;
-    }
-}
-
-} // namespace
-
 void FitRequestSpec(TModbusRequestSpec* request)
 {
     if (request->dataType != TModbusRequestSpec::NotExecuted) {
@@ -41,7 +23,7 @@ void FitRequestSpec(TModbusRequestSpec* request)
         }
         // Counted in 64 bits: an odd count at the top of the range must not
         // wrap to 0.
-        if (IsTwoRegisterType(request->dataType) && (request->registerCount & 1u)) {
+        if (TModbusRequestSpec::IsTwoRegisterType(request->dataType) && (request->registerCount & 1u)) {
             const uint64_t even = uint64_t(request->registerCount) + 1;
             request->registerCount = uint32_t(std::min<uint64_t>(even, TModbusRequestSpec::MaxRegisterCount));
         }

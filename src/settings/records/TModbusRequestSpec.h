@@ -31,6 +31,13 @@ struct alignas(4) TModbusRequestSpec
         DataTypeCount = 11
     };
 
+    // The 32-bit types: each value takes a whole register pair.
+    static constexpr bool IsTwoRegisterType(int32_t dataType)
+    {
+        return dataType == Uint32 || dataType == Int32 || dataType == Float32 || dataType == Time
+               || dataType == TimeIso;
+    }
+
     // The most registers (or inputs) one request reads.
     static constexpr uint32_t MaxRegisterCount = 10;
 
