@@ -206,7 +206,7 @@ void TMainWidgetBase::CopyWorkingToSaved()
 
 void TMainWidgetBase::OnSettingsUpdate(TSettingsWidgetBase* page)
 {
-    FitTakenBlocks();
+    FitTakenBlocks(page->TakenImage());
     CopyWorkingToSaved();
     savedCopiesKnown = true;
     // A whole block was read from or written to the instrument.
@@ -231,6 +231,8 @@ void TMainWidgetBase::OnMakeSettingsEnable(TSettingsWidgetBase* page)
 {
     if (TPageEntry* entry = EntryOf(page))
         entry->transferOpen = false;
+    if (page->IsInstrumentBlockBroken())
+        HeldBlocksUnknown();
     EnablePagesAlong(page);
 
     if (!closeWaitsForTransfer || AnyTransferRunning())
@@ -256,12 +258,13 @@ void TMainWidgetBase::OnMakeSettingsEnable(TSettingsWidgetBase* page)
 
 void TMainWidgetBase::OnSettingsDefault(TSettingsWidgetBase* page)
 {
-    // The worker owns the blocks while a transfer runs; the page is disabled
-    // then, so this is only a late click arriving at the wrong moment.
+    // A read still running would copy what it brought over the factory
+    // values; the page is disabled then, so this is only a late click
+    // arriving at the wrong moment.
     if (AnyTransferRunning())
         return;
     WriteFactoryValues();
-    FitTakenBlocks();
+    FitTakenBlocks(nullptr);
     for (TSettingsWidgetBase* shown : PagesAlong(page))
         shown->ShowSettings();
     EnablePagesAlong(page);

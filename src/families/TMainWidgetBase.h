@@ -23,8 +23,9 @@ struct TBrokerSettings;
 // Closing the view, however it is asked for:
 // - an editor still open on a settings page stores its value first;
 // - while one of its own settings transfers is queued or running, the close
-//   is put off until that transfer has ended; the block is in the worker's
-//   hands until then, so nothing may look at it or send it again;
+//   is put off until that transfer has ended: a read that completes copies
+//   what it brought over the block, and a save's outcome decides what the
+//   instrument holds, so nothing can be compared or sent before then;
 // - if settings were modified, or a save of several exchanges failed after
 //   a frame of it had gone out (the instrument may then hold a block cut in
 //   two), the user is asked whether to save them; a block that never held
@@ -96,7 +97,15 @@ protected:
     // the saved copy is made of it: what the views show is then what the
     // instrument is known to hold, a read never counts as a change, and the
     // corrections reach the instrument only with a save the user makes.
-    virtual void FitTakenBlocks() {}
+    // `held` is the page's block as the instrument now holds it: what the
+    // read brought or the save sent, as the page took it (a view may have
+    // corrected the block itself as it drew it). Null for the factory
+    // values, which the instrument was never asked about.
+    virtual void FitTakenBlocks(const void* held) { Q_UNUSED(held) }
+
+    // A save broke off after a frame of it had gone out: until the next
+    // read or save, nothing is known of what the instrument holds.
+    virtual void HeldBlocksUnknown() {}
 
     // The page whose save the close question starts: the first settings
     // page unless a family says otherwise.

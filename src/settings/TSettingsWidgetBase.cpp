@@ -180,30 +180,27 @@ void TSettingsWidgetBase::ShowSettings()
     }
 }
 
-bool TSettingsWidgetBase::TrailerMatches(const uint8_t* block, int size)
-{
-    if (!block || size < 4)
-        return false;
-    const uint32_t stored = qFromLittleEndian<uint32_t>(block + size - 4);
-    return stored == Crc32(block, uint32_t(size - 4), 0xFFFFFFFFu);
-}
-
-void TSettingsWidgetBase::StoreTrailer(uint8_t* block, int size)
-{
-    if (!block || size < 4)
-        return;
-    const uint32_t crc = Crc32(block, uint32_t(size - 4), 0xFFFFFFFFu);
-    qToLittleEndian<uint32_t>(crc, block + size - 4);
-}
-
 void TSettingsWidgetBase::StoreCrc()
 {
-    StoreTrailer(static_cast<uint8_t*>(settingsData), settingsSize);
+    const int size = int(transferImage->size());
+    if (size < 4)
+        return;
+    uint8_t* image = transferImage->data();
+    qToLittleEndian<uint32_t>(Crc32(image, uint32_t(size - 4), 0xFFFFFFFFu), image + size - 4);
 }
 
-bool TSettingsWidgetBase::CheckCrc()
+bool TSettingsWidgetBase::CheckCrc() const
 {
-    return TrailerMatches(static_cast<const uint8_t*>(settingsData), settingsSize);
+    const int size = int(transferImage->size());
+    if (size < 4)
+        return false;
+    const uint8_t* image = transferImage->data();
+    return qFromLittleEndian<uint32_t>(image + size - 4) == Crc32(image, uint32_t(size - 4), 0xFFFFFFFFu);
+}
+
+const void* TSettingsWidgetBase::TakenImage() const
+{
+    return takenImage.empty() ? nullptr : takenImage.data();
 }
 
 bool TSettingsWidgetBase::IsTransferBusy() const
@@ -298,7 +295,7 @@ void TSettingsWidgetBase::Save()
     // save has succeeded, so that a failed one leaves it as it was.
     if (settingsData && !transferImage->empty())
         std::memcpy(transferImage->data(), settingsData, transferImage->size());
-    StoreTrailer(transferImage->data(), int(transferImage->size()));
+    StoreCrc();
     Queue(WriteMultiple);
 }
 
@@ -384,6 +381,7 @@ void TSettingsWidgetBase::OnModbusQueryFinished(uint32_t error_code, ModbusClien
             }
         } else {
             instrumentBlockBroken = false;
+            takenImage = *transferImage;
             // What went out is in force now, its trailer with it.
             if (settingsData && settingsSize >= 4)
                 std::memcpy(static_cast<uint8_t*>(settingsData) + settingsSize - 4,
@@ -406,9 +404,10 @@ void TSettingsWidgetBase::OnModbusQueryFinished(uint32_t error_code, ModbusClien
         const auto* image = transferImage->data();
         if (error_code != 0) {
             ShowFailure(tr("Ошибка связи"));
-        } else if (TrailerMatches(image, int(transferImage->size()))) {
+        } else if (CheckCrc()) {
             if (settingsData && !transferImage->empty())
                 std::memcpy(settingsData, image, transferImage->size());
+            takenImage = *transferImage;
             instrumentBlockBroken = false;
             emit SettingsUpdate(settingsData, uint32_t(settingsSize));
             ShowSettings();

@@ -43,8 +43,6 @@ public:
     // holds settings: after a read or a save, or after the reset to factory
     // values; from then on the block may be edited and saved.
     void ShowSettings();
-    void StoreCrc();
-    bool CheckCrc();
 
     // True from the moment the page queues its request until the page has
     // handled the completion; the family view asks it before closing.
@@ -60,6 +58,13 @@ public:
     // the block has read a whole block or saved one since.
     bool IsInstrumentBlockBroken() const;
     void ClearInstrumentBlockBroken();
+
+    // The block as the instrument holds it after this page's last transfer
+    // that took one: what a read with a valid trailer brought, or what a
+    // successful save sent. Null before either. A copy of its own: the view
+    // may correct the block as it draws it, and the next transfer reuses the
+    // transfer image.
+    const void* TakenImage() const;
 
     // Stores what an editor still open holds, and closes it, so that the
     // block has everything typed before it is compared, sent or replaced.
@@ -112,8 +117,10 @@ protected:
     int settingsSize;
 
 private:
-    static bool TrailerMatches(const uint8_t* block, int size);
-    static void StoreTrailer(uint8_t* block, int size);
+    // The trailer, made and checked on the transfer image: what a save
+    // sends and what a read brought.
+    void StoreCrc();
+    bool CheckCrc() const;
     void BeginTransfer();
     void Queue(uint8_t function);
     void UpdateBlockControls();
@@ -124,6 +131,7 @@ private:
     // Heap-held so that a page destroyed during its own exchange can leave
     // it to the exchange until the completion arrives.
     std::vector<uint8_t>* transferImage;
+    std::vector<uint8_t> takenImage;
     QPointer<ModbusClientBase> clientGuard;
     bool transferPending = false;
     bool blockFilled = false;

@@ -12,6 +12,7 @@
 
 #include "app/Resources.h"
 #include "connection/TWorkWindow.h"
+#include "families/IsGwCloud.h"
 #include "families/gwbt/GwOptions.h"
 #include "families/gwbt/TBtMonitorWidget.h"
 #include "families/gwbt/TBtdeviceslistWidget.h"
@@ -517,6 +518,7 @@ void TstGwbt::layoutChoice_data()
     QTest::newRow("LTE, cloud, navigation") << 0x0958 << false << true << true << TLayout::Lte;
     // The option bits mean nothing outside the gateway family.
     QTest::newRow("logger with LTE") << 0x0448 << false << false << false << TLayout::Rs;
+    QTest::newRow("logger with cloud") << 0x0446 << false << false << false << TLayout::Rs;
     QTest::newRow("transmitter with Ethernet") << 0x0C02 << false << false << false << TLayout::Rs;
     QTest::newRow("legacy 0108") << 0x0108 << false << false << false << TLayout::Rs;
 }
@@ -533,7 +535,7 @@ void TstGwbt::layoutChoice()
     const char* descriptor = reinterpret_cast<const char*>(&info);
     QCOMPARE(TGwbt::IsGwEthernet(descriptor), ethernet);
     QCOMPARE(TGwbt::IsGwLte(descriptor), lte);
-    QCOMPARE(TGwbt::IsGwCloud(descriptor), cloud);
+    QCOMPARE(IsGwCloud(descriptor), cloud);
     QCOMPARE(int(TGwbt::LayoutOf(descriptor)), int(layout));
 }
 

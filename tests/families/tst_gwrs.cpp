@@ -124,7 +124,22 @@ void PutRequest(QByteArray& image, int s, int r, const std::array<uint32_t, 5>& 
         Put32(image, RequestAt(s, r) + 4 * f, fields[f]);
 }
 
-enum class TSpecFill { OddRequests, AllFF };
+enum class TSpecFill { OddRequests, AllFF, UnknownCodes, TypeOnly };
+
+const char* FillName(TSpecFill fill)
+{
+    switch (fill) {
+    case TSpecFill::OddRequests:
+        return "odd requests";
+    case TSpecFill::AllFF:
+        return "all 0xFF";
+    case TSpecFill::UnknownCodes:
+        return "unknown codes";
+    case TSpecFill::TypeOnly:
+        return "type only";
+    }
+    return "?";
+}
 
 // The sample block with requests whose function, type and count do not fit
 // together as the specifications page shows them (`fitted` false), or those
@@ -133,7 +148,8 @@ QByteArray UnfittedBlock(TSpecFill fill, bool fitted)
 {
     using Fields = std::array<uint32_t, 5>;
     QByteArray image = SampleBlock();
-    if (fill == TSpecFill::OddRequests) {
+    switch (fill) {
+    case TSpecFill::OddRequests:
         // Function 16 of three registers read as UINT32: the gateway writes
         // its time, two registers.
         PutRequest(image, 1, 0, fitted ? Fields{16, 40, 2, 4, 9} : Fields{16, 40, 3, 4, 5});
@@ -141,13 +157,27 @@ QByteArray UnfittedBlock(TSpecFill fill, bool fitted)
         PutRequest(image, 1, 1, fitted ? Fields{3, 50, 4, 4, 7} : Fields{3, 50, 3, 4, 7});
         // Twelve registers: ten at most.
         PutRequest(image, 1, 2, fitted ? Fields{4, 60, 10, 4, 1} : Fields{4, 60, 12, 4, 1});
-    } else {
+        break;
+    case TSpecFill::AllFF:
         // Specifications and their MQTT add-ons up to the trailer.
         image.replace(1248, kBlockSize - 4 - 1248, QByteArray(kBlockSize - 4 - 1248, '\xFF'));
         if (fitted)
             for (int s = 0; s < 3; ++s)
                 for (int r = 0; r < 5; ++r)
                     Put32(image, RequestAt(s, r) + 8, 10);
+        break;
+    case TSpecFill::UnknownCodes:
+        // Codes no list carries: only the type and count rules apply.
+        PutRequest(image, 2, 0, fitted ? Fields{5, 70, 4, 4, 5} : Fields{5, 70, 3, 4, 8});
+        PutRequest(image, 2, 1, fitted ? Fields{1, 80, 10, 4, 12} : Fields{1, 80, 11, 4, 12});
+        // Nothing to correct here, so nothing to mark.
+        PutRequest(image, 2, 2, Fields{6, 90, 1, 4, 13});
+        break;
+    case TSpecFill::TypeOnly:
+        // Only the data type is corrected.
+        PutRequest(image, 2, 0, fitted ? Fields{2, 51, 1, 4, 8} : Fields{2, 51, 1, 4, 1});
+        PutRequest(image, 2, 1, fitted ? Fields{3, 3, 2, 4, 5} : Fields{3, 3, 2, 4, 8});
+        break;
     }
     StoreCrc32Trailer(image);
     return image;
@@ -155,7 +185,7 @@ QByteArray UnfittedBlock(TSpecFill fill, bool fitted)
 
 // What the title row of each request on the specifications page shows
 // beside its title, one "spec.request: [icon] text | tool tip" for each row
-// that shows anything there.
+// that shows anything there; the title column must carry the same tool tip.
 QStringList Marks(QTreeWidget* specs)
 {
     QStringList marks;
@@ -163,12 +193,14 @@ QStringList Marks(QTreeWidget* specs)
         for (int r = 0; r < 5; ++r) {
             QTreeWidgetItem* node = specs->topLevelItem(s)->child(r + 1);
             const bool icon = !node->icon(1).isNull();
-            if (!icon && node->text(1).isEmpty() && node->toolTip(1).isEmpty())
+            if (!icon && node->text(1).isEmpty() && node->toolTip(1).isEmpty() && node->toolTip(0).isEmpty())
                 continue;
             marks << QStringLiteral("%1.%2: %3%4 | %5")
                          .arg(s)
                          .arg(r)
                          .arg(icon ? QStringLiteral("[icon] ") : QString(), node->text(1), node->toolTip(1));
+            if (node->toolTip(0) != node->toolTip(1))
+                marks << QStringLiteral("%1.%2: title tool tip %3").arg(s).arg(r).arg(node->toolTip(0));
         }
     }
     return marks;
@@ -178,18 +210,39 @@ QStringList Marks(QTreeWidget* specs)
 // shows otherwise than the gateway holds them, naming what it holds.
 QStringList HeldMarks(TSpecFill fill)
 {
-    auto mark = [](int s, int r, const QString& held) {
-        return QStringLiteral("%1.%2: [icon] В шлюзе иначе | В шлюзе: ").arg(s).arg(r) + held;
+    auto mark = [](int s, int r, const QString& function, const QString& address, const QString& type,
+                   const QString& count) {
+        return QStringLiteral("%1.%2: [icon] В шлюзе иначе | В шлюзе:\n"
+                              "Функция Modbus: %3\n"
+                              "Адрес данных: %4\n"
+                              "Тип данных: %5\n"
+                              "Количество регистров: %6")
+            .arg(s)
+            .arg(r)
+            .arg(function, address, type, count);
     };
-    if (fill == TSpecFill::OddRequests)
-        return {mark(1, 0, QStringLiteral("Запись holding-регистров (16) | UINT32 | 3")),
-                mark(1, 1, QStringLiteral("Чтение holding-регистров (3) | FLOAT32 | 3")),
-                mark(1, 2, QStringLiteral("Чтение input-регистров (4) | UINT16 | 12"))};
-    QStringList all;
-    for (int s = 0; s < 3; ++s)
-        for (int r = 0; r < 5; ++r)
-            all << mark(s, r, QStringLiteral("Неизвестно (-1) | Неизвестно (-1) | 4294967295"));
-    return all;
+    const QString holding = QStringLiteral("Чтение holding-регистров (3)");
+    switch (fill) {
+    case TSpecFill::OddRequests:
+        return {mark(1, 0, QStringLiteral("Запись holding-регистров (16)"), "40", "UINT32", "3"),
+                mark(1, 1, holding, "50", "FLOAT32", "3"),
+                mark(1, 2, QStringLiteral("Чтение input-регистров (4)"), "60", "UINT16", "12")};
+    case TSpecFill::AllFF: {
+        QStringList all;
+        for (int s = 0; s < 3; ++s)
+            for (int r = 0; r < 5; ++r)
+                all << mark(s, r, QStringLiteral("Неизвестно (-1)"), "4294967295", QStringLiteral("Неизвестно (-1)"),
+                            "4294967295");
+        return all;
+    }
+    case TSpecFill::UnknownCodes:
+        return {mark(2, 0, QStringLiteral("Неизвестно (5)"), "70", "BIT", "3"),
+                mark(2, 1, QStringLiteral("Неизвестно (1)"), "80", QStringLiteral("Неизвестно (12)"), "11")};
+    case TSpecFill::TypeOnly:
+        return {mark(2, 0, QStringLiteral("Чтение дискретных входов (2)"), "51", "UINT16", "1"),
+                mark(2, 1, holding, "3", "BIT", "2")};
+    }
+    return {};
 }
 
 // The factory block written out field by field at its offsets, as "reset"
@@ -364,6 +417,16 @@ struct TRig : familyrig::TFamilyRig<TGwrs::TMainWidget>
         return deviceRow->child(request);
     }
 
+    // Opens the view on the specifications tab, the gateway holding the
+    // requests of `fill` that do not fit together; null unless the first
+    // read shows them.
+    TGwrs::TMainWidget* OpenOnUnfitted(TSpecFill fill)
+    {
+        sim.SetHoldingImage(2000, UnfittedBlock(fill, false));
+        Open()->setCurrentIndex(3);
+        return WaitForSettings() ? view : nullptr;
+    }
+
     // Resets through the page's button, answering its question with Yes.
     bool Reset(QWidget* page)
     {
@@ -386,12 +449,15 @@ Q_DECLARE_METATYPE(TSpecFill)
 
 namespace {
 
+constexpr TSpecFill kFills[] = {TSpecFill::OddRequests, TSpecFill::AllFF, TSpecFill::UnknownCodes,
+                                TSpecFill::TypeOnly};
+
 // A row for each block of requests that do not fit together.
 void AddFillRows()
 {
     QTest::addColumn<TSpecFill>("fill");
-    QTest::newRow("odd requests") << TSpecFill::OddRequests;
-    QTest::newRow("all 0xFF") << TSpecFill::AllFF;
+    for (TSpecFill fill : kFills)
+        QTest::newRow(FillName(fill)) << fill;
 }
 
 // Once the view has closed: nothing was asked nor written, and the gateway
@@ -435,6 +501,10 @@ private slots:
     void fittedRequestsGoOnlyWithASave();
     void correctedRequestsAreMarked_data();
     void correctedRequestsAreMarked();
+    void marksHoldThroughEveryRead_data();
+    void marksHoldThroughEveryRead();
+    void brokenSaveLeavesNoMarks_data();
+    void brokenSaveLeavesNoMarks();
     void saveThatSentNothingChangesNothing_data();
     void saveThatSentNothingChangesNothing();
 
@@ -780,7 +850,7 @@ void TstGwrs::cleanReadIsNoChange_data()
     QTest::addColumn<int>("readTab"); // the page whose "Читать" reads again
     QTest::addColumn<bool>("bySystem");
     for (TSpecFill fill : {TSpecFill::OddRequests, TSpecFill::AllFF}) {
-        const char* name = fill == TSpecFill::OddRequests ? "odd requests" : "all 0xFF";
+        const char* name = FillName(fill);
         for (int tab = 1; tab <= 3; ++tab)
             for (bool bySystem : {false, true})
                 QTest::addRow("%s, read on tab %d, %s", name, tab, bySystem ? "system close" : "close")
@@ -876,8 +946,8 @@ void TstGwrs::correctedRequestsAreMarked_data()
 {
     QTest::addColumn<TSpecFill>("fill");
     QTest::addColumn<bool>("reset"); // the marks go with the reset, not a save
-    for (TSpecFill fill : {TSpecFill::OddRequests, TSpecFill::AllFF}) {
-        const char* name = fill == TSpecFill::OddRequests ? "odd requests" : "all 0xFF";
+    for (TSpecFill fill : kFills) {
+        const char* name = FillName(fill);
         QTest::addRow("%s, saved", name) << fill << false;
         QTest::addRow("%s, reset", name) << fill << true;
     }
@@ -892,10 +962,8 @@ void TstGwrs::correctedRequestsAreMarked()
     QFETCH(bool, reset);
     TRig rig;
     QVERIFY(rig.Start(TLink::Tcp));
-    rig.sim.SetHoldingImage(2000, UnfittedBlock(fill, false));
-    TGwrs::TMainWidget* view = rig.Open();
-    view->setCurrentIndex(3);
-    QVERIFY(rig.WaitForSettings());
+    TGwrs::TMainWidget* view = rig.OpenOnUnfitted(fill);
+    QVERIFY(view);
     QTreeWidget* specs = rig.SpecsTree();
     QCOMPARE(Marks(specs), HeldMarks(fill));
     QVERIFY(!rig.Modified());
@@ -942,6 +1010,94 @@ void TstGwrs::correctedRequestsAreMarked()
     QCOMPARE(address->text(1), QStringLiteral("41"));
     QCOMPARE(Marks(specs), QStringList());
     QCOMPARE(answerer.Texts(), QStringList{kSaved});
+}
+
+void TstGwrs::marksHoldThroughEveryRead_data()
+{
+    QTest::addColumn<TSpecFill>("fill");
+    QTest::addColumn<int>("readTab"); // the page whose "Читать" reads again
+    QTest::addColumn<bool>("reset");  // "Сбросить" on that page first
+    for (TSpecFill fill : kFills)
+        for (int tab = 1; tab <= 3; ++tab)
+            for (bool reset : {false, true})
+                QTest::addRow("%s, tab %d%s", FillName(fill), tab, reset ? ", after a reset" : "")
+                    << fill << tab << reset;
+}
+
+void TstGwrs::marksHoldThroughEveryRead()
+{
+    // What the gateway holds is learnt from what each read brought, whichever
+    // page ran it and whichever page drew the block first: the page that
+    // reads redraws at once, and its groups correct the block as they draw.
+    QFETCH(TSpecFill, fill);
+    QFETCH(int, readTab);
+    QFETCH(bool, reset);
+    TRig rig;
+    QVERIFY(rig.Start(TLink::Tcp));
+    TGwrs::TMainWidget* view = rig.OpenOnUnfitted(fill);
+    QVERIFY(view);
+    QTreeWidget* specs = rig.SpecsTree();
+    QCOMPARE(Marks(specs), HeldMarks(fill));
+
+    view->setCurrentIndex(readTab);
+    QWidget* page = view->currentWidget();
+    if (reset) {
+        QVERIFY(rig.Reset(page));
+        QCOMPARE(Marks(specs), QStringList());
+    }
+    // After a reset the read asks whether to drop the factory values.
+    TMessageBoxAnswerer answerer(QMessageBox::Yes);
+    for (int read = 1; read <= 2; ++read) {
+        const int readsBefore = FramesOf(rig.sim.Log(), 3).size();
+        QTest::mouseClick(FindButton(page, QStringLiteral("Читать")), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(FramesOf(rig.sim.Log(), 3).size(), readsBefore + 10, 10000);
+        QVERIFY(rig.WaitForSettings());
+        QTRY_VERIFY(page->isEnabled());
+        QVERIFY2(Marks(specs) == HeldMarks(fill), qPrintable(QStringLiteral("read %1:\n").arg(read)
+                                                            + Marks(specs).join('\n')));
+        QVERIFY(!rig.Modified());
+    }
+    QCOMPARE(answerer.Texts(), reset ? QStringList{QStringLiteral("Прочитать настройки?")} : QStringList());
+    QCOMPARE(FramesOf(rig.sim.Log(), 16).size(), 0);
+}
+
+void TstGwrs::brokenSaveLeavesNoMarks_data()
+{
+    QTest::addColumn<TSpecFill>("fill");
+    QTest::addColumn<int>("failingExchange"); // the first exchange the gateway refuses
+    for (TSpecFill fill : {TSpecFill::OddRequests, TSpecFill::TypeOnly}) {
+        QTest::addRow("%s, cut in the settings", FillName(fill)) << fill << 1;
+        // Exchanges 0 to 5 reach the first specification.
+        QTest::addRow("%s, cut in the specifications", FillName(fill)) << fill << 6;
+    }
+}
+
+void TstGwrs::brokenSaveLeavesNoMarks()
+{
+    // A save that broke off once a frame of it went out may have left the
+    // gateway with any part of the new requests: the marks, which would
+    // name what it holds, go, and the cut-off warning speaks.
+    QFETCH(TSpecFill, fill);
+    QFETCH(int, failingExchange);
+    TRig rig;
+    QVERIFY(rig.Start(TLink::Tcp));
+    TGwrs::TMainWidget* view = rig.OpenOnUnfitted(fill);
+    QVERIFY(view);
+    QTreeWidget* specs = rig.SpecsTree();
+    QCOMPARE(Marks(specs), HeldMarks(fill));
+
+    rig.sim.SetException(16, 2000 + 112 * failingExchange, 4);
+    TMessageBoxAnswerer answerer(QMessageBox::Ok);
+    TSettingsWidgetBase* page = view->SpecificationsWidget();
+    QTest::mouseClick(FindButton(page, QStringLiteral("Сохранить")), Qt::LeftButton);
+    QVERIFY(answerer.WaitForBoxes(1, 15000));
+    QCOMPARE(answerer.Texts(), QStringList{QStringLiteral("Ошибка при сохранении настроек")});
+    QTRY_VERIFY(page->isEnabled());
+    QVERIFY(page->IsInstrumentBlockBroken());
+    // The refused exchange was tried three times.
+    QCOMPARE(FramesOf(rig.sim.Log(), 16).size(), failingExchange + 3);
+    QCOMPARE(Marks(specs), QStringList());
+
 }
 
 void TstGwrs::saveThatSentNothingChangesNothing_data()

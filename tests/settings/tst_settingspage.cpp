@@ -407,19 +407,35 @@ void TstSettingsPage::storeAndCheckCrc_data()
 
 void TstSettingsPage::storeAndCheckCrc()
 {
+    // The trailer is made on what a save sends and checked on what a read
+    // brings, at every block size the families use.
     QFETCH(int, size);
     auto client = TcpClient();
+    TTestHost host(client.get(), size);
     QByteArray block = PatternImage(size, 77);
     block.replace(size - 4, 4, LeUint32(0));
-    TTestPage page(client.get(), reinterpret_cast<uint8_t*>(block.data()), size, nullptr);
-    QVERIFY(!page.CheckCrc());
-    page.StoreCrc();
+    host.SetWorking(block);
+    ExpectBoxes(QMessageBox::Ok);
+    host.page->OnSaveSettingsClick();
+    QVERIFY(host.WaitForEnd());
     // The trailer matches an independent CRC over the image as it lies in
-    // memory, and only the trailer was written.
-    QCOMPARE(block, PatternImage(size, 77));
-    QVERIFY(page.CheckCrc());
-    block[size / 3] = char(block[size / 3] ^ 0x10);
-    QVERIFY(!page.CheckCrc());
+    // memory, and only the trailer changed.
+    QCOMPARE(sim->HoldingImage(kBlockRegister, size), PatternImage(size, 77));
+    QCOMPARE(host.Working(), PatternImage(size, 77));
+
+    host.page->OnReadSettingsClick();
+    QVERIFY(host.WaitForEnd(2));
+    QCOMPARE(host.log.count(QStringLiteral("SettingsUpdate")), 2);
+
+    // One bit off anywhere, and the read is not taken.
+    QByteArray flipped = PatternImage(size, 77);
+    flipped[size / 3] = char(flipped[size / 3] ^ 0x10);
+    sim->SetHoldingImage(kBlockRegister, flipped);
+    host.page->OnReadSettingsClick();
+    QVERIFY(host.WaitForEnd(3));
+    QCOMPARE(host.log.count(QStringLiteral("SettingsUpdate")), 2);
+    QVERIFY(host.page->alertLabel->text().contains(QStringLiteral("Настройки не найдены")));
+    QCOMPARE(host.Working(), PatternImage(size, 77));
 }
 
 void TstSettingsPage::trailerPlacement_data()
@@ -460,7 +476,6 @@ void TstSettingsPage::trailerPlacement()
     QCOMPARE(host.updateData, static_cast<void*>(host.working.data()));
     QCOMPARE(host.updateSize, 24u);
     QCOMPARE(host.imageAtUpdate, image);
-    QVERIFY(host.page->CheckCrc());
     QVERIFY(host.page->alertLabel->isHidden());
     QVERIFY(host.page->tree->isVisible());
     QCOMPARE(host.page->tree->group->first->text(1), QString::number(ReadLeUint32(image, 0)));

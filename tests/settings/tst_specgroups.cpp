@@ -363,8 +363,8 @@ void TestSpecGroups::requestEdited()
 }
 
 // Where the instrument holds a request otherwise than the group shows it,
-// the group's title row says so and names the held function, type and
-// count with the group's own texts, whatever the group shows since.
+// the group's title row says so and names each held field under its row's
+// name, in the rows' order, whatever the group shows since.
 void TestSpecGroups::heldRequestIsMarked()
 {
     TSpecBlock block{};
@@ -375,23 +375,40 @@ void TestSpecGroups::heldRequestIsMarked()
     ShowTree(tree);
     TRequestItem* item = tree.specItems.at(0)->RequestItems().at(4);
     QTreeWidgetItem* node = SpecNode(tree, 0)->child(5);
+    // Both columns of the title row: the title stays, the rest is the mark.
     auto mark = [node] {
-        return QStringList{node->icon(1).isNull() ? QStringLiteral("no icon") : QStringLiteral("icon"),
+        return QStringList{node->text(0), node->toolTip(0),
+                           node->icon(1).isNull() ? QStringLiteral("no icon") : QStringLiteral("icon"),
                            node->text(1), node->toolTip(1)};
     };
-    const QStringList none{QStringLiteral("no icon"), QString(), QString()};
+    const QString title = QStringLiteral("Настройки запроса №4");
+    const QStringList none{title, QString(), QStringLiteral("no icon"), QString(), QString()};
     QCOMPARE(mark(), none);
 
-    TModbusRequestSpec held{16, 1006, 3, 4, 5};
+    TModbusRequestSpec held{};
+    LoadImage(held, RequestImage(16, 1006, 3, 4, 5));
+    const QString heldTip = QStringLiteral("В шлюзе:\n"
+                                           "Функция Modbus: Запись holding-регистров (16)\n"
+                                           "Адрес данных: 1006\n"
+                                           "Тип данных: UINT32\n"
+                                           "Количество регистров: 3");
+    const QStringList marked{title, heldTip, QStringLiteral("icon"), QStringLiteral("В шлюзе иначе"), heldTip};
+    // Shown at once, and again with every refresh.
     item->SetHeld(&held);
+    QCOMPARE(mark(), marked);
     tree.Refresh();
-    QCOMPARE(mark(), (QStringList{QStringLiteral("icon"), QStringLiteral("В шлюзе иначе"),
-                                  QStringLiteral("В шлюзе: Запись holding-регистров (16) | UINT32 | 3")}));
+    QCOMPARE(mark(), marked);
 
     // Codes no list carries, as the rows would show them.
-    held = TModbusRequestSpec{7, 0, 4000000000u, 4, 23};
+    LoadImage(held, RequestImage(7, 65536, 4000000000u, 4, 23));
     tree.Refresh();
-    QCOMPARE(node->toolTip(1), QStringLiteral("В шлюзе: Неизвестно (7) | Неизвестно (23) | 4000000000"));
+    const QString unknownTip = QStringLiteral("В шлюзе:\n"
+                                              "Функция Modbus: Неизвестно (7)\n"
+                                              "Адрес данных: 65536\n"
+                                              "Тип данных: Неизвестно (23)\n"
+                                              "Количество регистров: 4000000000");
+    QCOMPARE(node->toolTip(0), unknownTip);
+    QCOMPARE(node->toolTip(1), unknownTip);
 
     // An edit shows the group again: the mark stays, the rows show the edit.
     QTreeWidgetItem* address = RequestRow(tree, 0, 4, 1);
@@ -400,16 +417,20 @@ void TestSpecGroups::heldRequestIsMarked()
     spin->setValue(1010);
     QVERIFY(CommitWithReturn(spin));
     QCOMPARE(address->text(1), QStringLiteral("1010"));
-    QCOMPARE(mark().at(1), QStringLiteral("В шлюзе иначе"));
-    QCOMPARE(node->toolTip(1), QStringLiteral("В шлюзе: Неизвестно (7) | Неизвестно (23) | 4000000000"));
+    QCOMPARE(mark().at(3), QStringLiteral("В шлюзе иначе"));
+    QCOMPARE(node->toolTip(1), unknownTip);
 
-    // Once the instrument holds what is shown, nothing is left of the mark.
+    // Once the instrument holds what is shown, nothing is left of the mark,
+    // at once and after a refresh.
     item->SetHeld(nullptr);
+    QCOMPARE(mark(), none);
     tree.Refresh();
     QCOMPARE(mark(), none);
     // The other requests never showed one.
-    for (int r = 0; r < 4; ++r)
+    for (int r = 0; r < 4; ++r) {
+        QVERIFY(SpecNode(tree, 0)->child(1 + r)->toolTip(0).isEmpty());
         QVERIFY(SpecNode(tree, 0)->child(1 + r)->toolTip(1).isEmpty());
+    }
 }
 
 void TestSpecGroups::disabledRowsOpenNoEditor()

@@ -25,11 +25,6 @@ bool IsGwLte(const char* deviceDescriptor)
     return GatewayOption(deviceDescriptor, 0x08);
 }
 
-bool IsGwCloud(const char* deviceDescriptor)
-{
-    return GatewayOption(deviceDescriptor, 0x40);
-}
-
 TLayout LayoutOf(bool ethernet, bool lte)
 {
     if (lte)

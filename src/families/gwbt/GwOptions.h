@@ -9,8 +9,6 @@ namespace TGwbt {
 bool IsGwEthernet(const char* deviceDescriptor);
 // LTE modem (option bit 0x08).
 bool IsGwLte(const char* deviceDescriptor);
-// Publishes to the maker's cloud service (option bit 0x40).
-bool IsGwCloud(const char* deviceDescriptor);
 
 // The layout of the settings block a gateway carries. LTE wins over
 // Ethernet; neither means the RS-485 layout, whatever the RS-485 and Wi-Fi

@@ -1,5 +1,6 @@
 #include "families/gwbt/TMainWidget.h"
 
+#include "families/IsGwCloud.h"
 #include "families/gwbt/GwOptions.h"
 #include "families/gwbt/GwbtBlockChoice.h"
 #include "families/gwbt/GwbtDefaults.h"

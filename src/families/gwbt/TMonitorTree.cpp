@@ -16,7 +16,8 @@ TMonitorTree::TMonitorTree(const char* deviceDescriptor, TBtDevicesList* devices
                            QWidget* parent)
     : TSettingsTreewidget(parent), versionText(versionText), gatewayState(gatewayState)
 {
-    // The record is packed, so it may be read at any address.
+    // The descriptor is the connection's own identification record, a
+    // whole TDevInfo where it lies, so it is read in place.
     auto* info = reinterpret_cast<const TDevInfo*>(deviceDescriptor);
     const uint16_t type = info->DeviceType;
 

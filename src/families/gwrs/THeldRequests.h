@@ -7,19 +7,21 @@
 namespace TGwrs {
 
 // The gateway's requests as it holds them, where the view shows them
-// corrected. Learnt from each block the view takes (a read, a save, the
-// factory values): a request the correction changed then is held as it was
-// before; one it left alone is held as shown. Edits made since change
+// corrected. Learnt only from a block as the gateway holds it (what a read
+// brought, what a save sent), never from the working block, which the
+// specifications page corrects as it draws it. Edits made since change
 // nothing here: the gateway holds what it held until a save is taken.
 class THeldRequests
 {
 public:
-    // Corrects every request of the block's specifications and keeps those
-    // the correction changed as they were.
-    void FitTaken(TSpecification (&specs)[TGwrsSettingsBlock::SpecCount]);
+    // `heldBlock`: the memory image of the whole settings block as the
+    // gateway holds it. Null where that is not known beside what the view
+    // shows (the factory values, a save that broke off): nothing is held
+    // otherwise then.
+    void Learn(const void* heldBlock);
 
     // Request `request` of specification `spec` as the gateway holds it, or
-    // null where it holds what the view shows.
+    // null where it holds what the view shows or nothing is known.
     const TModbusRequestSpec* Held(int spec, int request) const;
 
 private:

@@ -1,11 +1,12 @@
 #include "families/gwrs/TMainWidget.h"
 
-#include "families/gwrs/IsGwCloud.h"
+#include "families/IsGwCloud.h"
 #include "families/gwrs/SetGwrsDefaults.h"
 #include "families/gwrs/TDeviceslistWidget.h"
 #include "families/gwrs/TRsMonitorWidget.h"
 #include "families/gwrs/TSettingsWidget.h"
 #include "families/gwrs/TSpecificationslistWidget.h"
+#include "settings/records/FitRequestSpec.h"
 
 namespace TGwrs {
 
@@ -70,11 +71,22 @@ void TMainWidget::WriteFactoryValues()
     SetGwrsDefaults(&settingsBlock, savedSettingsBlock);
 }
 
-void TMainWidget::FitTakenBlocks()
+void TMainWidget::FitTakenBlocks(const void* held)
 {
     if (!specificationsWidget)
         return;
-    heldRequests.FitTaken(settingsBlock.specs);
+    for (TSpecification& spec : settingsBlock.specs)
+        for (TModbusRequestSpec& request : spec.requests)
+            FitRequestSpec(&request);
+    heldRequests.Learn(held);
+    specificationsWidget->SetHeld(heldRequests);
+}
+
+void TMainWidget::HeldBlocksUnknown()
+{
+    if (!specificationsWidget)
+        return;
+    heldRequests.Learn(nullptr);
     specificationsWidget->SetHeld(heldRequests);
 }
 

@@ -44,8 +44,12 @@ protected:
     // The requests of the specifications, as their page shows them; left
     // alone where the page is absent (the cloud option), since nothing
     // there shows or edits them. The page marks each request that the
-    // gateway holds otherwise than shown, until a save has written it.
-    void FitTakenBlocks() override;
+    // gateway holds otherwise than shown, as learnt from what a read
+    // brought, until a save has written it. The factory values and a save
+    // that broke off leave nothing marked: the gateway was not asked what
+    // it holds beside them.
+    void FitTakenBlocks(const void* held) override;
+    void HeldBlocksUnknown() override;
     // The page of the current tab saves; from the monitor tab, the settings
     // page.
     TSettingsWidgetBase* SavingPage() const override;

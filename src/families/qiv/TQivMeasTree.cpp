@@ -14,7 +14,8 @@ TQivMeasTree::TQivMeasTree(const char* deviceDescriptor, const TQivMeasData* mea
     : TSettingsTreewidget(parent)
 {
     const uint16_t type = DeviceTypeOf(deviceDescriptor);
-    // The record is packed, so it may be read at any address.
+    // The descriptor is the connection's own identification record, a
+    // whole TDevInfo where it lies, so it is read in place.
     auto* info = reinterpret_cast<const TDevInfo*>(deviceDescriptor);
     groups.append(new TDevInfoItem(info, this));
     groups.append(new TQivMeasItems(meas, IsQivCo2Model(type), state, this));

@@ -9,7 +9,8 @@ namespace TVeskme {
 TVeskMeasTree::TVeskMeasTree(const char* deviceDescriptor, const TVeskMeasData* meas, QWidget* parent)
     : TSettingsTreewidget(parent)
 {
-    // The record is packed, so it may be read at any address.
+    // The descriptor is the connection's own identification record, a
+    // whole TDevInfo where it lies, so it is read in place.
     auto* info = reinterpret_cast<const TDevInfo*>(deviceDescriptor);
     auto* devInfoItem = new TDevInfoItem(info, this);
     measItems = new TVeskMeasItems(meas, this);

@@ -87,22 +87,33 @@ int TRequestItem::DataTypePosition(int32_t dataType)
 void TRequestItem::SetHeld(const TModbusRequestSpec* held)
 {
     this->held = held;
+    ShowHeld();
 }
 
-// Drawn after the group's state: setting the state clears the title row.
+// Only the mark: the title row's second column and both its tool tips. A
+// mark that goes leaves nothing of itself behind.
 void TRequestItem::ShowHeld()
 {
     if (!held) {
+        node->setIcon(1, QIcon());
+        node->setText(1, QString());
         node->setToolTip(0, QString());
         node->setToolTip(1, QString());
         return;
     }
     node->setIcon(1, QIcon(QStringLiteral(":/qrc/icons/alert.png")));
     node->setText(1, tr("В шлюзе иначе"));
-    const QString tip = tr("В шлюзе: %1 | %2 | %3")
-                            .arg(ChoiceText(functions, FunctionPosition(held->function), held->function),
-                                 ChoiceText(dataTypes, DataTypePosition(held->dataType), held->dataType),
-                                 QString::number(held->registerCount));
+    // Each field under its row's own name, in the rows' order.
+    const QString values[RowCount] = {
+        ChoiceText(functions, FunctionPosition(held->function), held->function),
+        QString::number(held->dataAddress),
+        ChoiceText(dataTypes, DataTypePosition(held->dataType), held->dataType),
+        QString::number(held->registerCount),
+    };
+    QStringList lines{tr("В шлюзе:")};
+    for (int i = 0; i < RowCount; ++i)
+        lines << QStringLiteral("%1: %2").arg(rows[i]->text(0), values[i]);
+    const QString tip = lines.join(QLatin1Char('\n'));
     node->setToolTip(0, tip);
     node->setToolTip(1, tip);
 }

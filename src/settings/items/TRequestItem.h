@@ -38,7 +38,7 @@ public:
 
     // The request as the instrument holds it where that is not what the
     // group shows, or null. The record belongs to the caller and outlives
-    // the group; the next UpdateView shows it.
+    // the group; the mark shows at once and with every UpdateView.
     void SetHeld(const TModbusRequestSpec* held);
 
 private:

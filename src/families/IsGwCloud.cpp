@@ -1,10 +1,8 @@
-#include "families/gwrs/IsGwCloud.h"
+#include "families/IsGwCloud.h"
 
 #include <cstring>
 
 #include "settings/TDevInfo.h"
-
-namespace TGwrs {
 
 bool IsGwCloud(const char* deviceDescriptor)
 {
@@ -14,5 +12,3 @@ bool IsGwCloud(const char* deviceDescriptor)
     std::memcpy(&info, deviceDescriptor, sizeof info);
     return (info.DeviceType & TDevInfo::DEV_OPT_CLOUD) != 0 && info.Family() == TDevInfo::DEV_FAMILY_GATEWAY;
 }
-
-} // namespace TGwrs
