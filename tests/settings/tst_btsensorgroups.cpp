@@ -13,6 +13,7 @@
 #include "settings/items/TBtDevicesdataItems.h"
 #include "settings/records/TBtDevicesList.h"
 #include "support/MemoryImage.h"
+#include "support/TimeZoneInUse.h"
 
 namespace {
 
@@ -137,6 +138,8 @@ private slots:
 
     void state();
     void updateTimeKeptWhenMissing();
+    void updateTimeIsUtcInAnyZone_data();
+    void updateTimeIsUtcInAnyZone();
 };
 
 void TestBtSensorGroups::initTestCase()
@@ -454,6 +457,38 @@ void TestBtSensorGroups::updateTimeKeptWhenMissing()
     rig.SetSensor(0, Sensor(9).Reg32(Updated, 0xFFFFFFFFu));
     rig.group->UpdateView();
     QCOMPARE(rig.State(0, 2)->text(1), QString("01.01.1970 00:00"));
+}
+
+void TestBtSensorGroups::updateTimeIsUtcInAnyZone_data()
+{
+    QTest::addColumn<int>("offset"); // the zone's seconds ahead of UTC
+    QTest::addColumn<uint>("time");
+    QTest::addColumn<QString>("shown");
+
+    // 29.02.2024 14:30, there.
+    QTest::newRow("UTC-10") << -36000 << 1709253000u << QString("01.03.2024 00:30");
+    // 01.01.2024 11:45, there.
+    QTest::newRow("UTC+12") << 43200 << 1704066300u << QString("31.12.2023 23:45");
+    // 15.11.2023 03:43, there.
+    QTest::newRow("UTC+05:30") << 19800 << 1700000000u << QString("14.11.2023 22:13");
+}
+
+void TestBtSensorGroups::updateTimeIsUtcInAnyZone()
+{
+    QFETCH(int, offset);
+    QFETCH(uint, time);
+    QFETCH(QString, shown);
+    const TTimeZoneInUse zone(offset);
+    // Local time must really be away from UTC here, or the row could show
+    // it and still pass.
+    QCOMPARE(zone.Offset(), offset);
+    QVERIFY(zone.MovesDateAndHour(time));
+
+    TRig rig;
+    rig.SetDevice(0, SomeMac, "Vesk-1,16");
+    rig.SetSensor(0, Sensor(9).Reg32(Updated, time));
+    rig.group->UpdateView();
+    QCOMPARE(rig.State(0, 2)->text(1), shown);
 }
 
 QTEST_MAIN(TestBtSensorGroups)

@@ -12,6 +12,7 @@
 #include "settings/items/TRsDevicesdataItems.h"
 #include "settings/records/TRsDevice.h"
 #include "settings/records/TSpecification.h"
+#include "support/TimeZoneInUse.h"
 
 namespace {
 
@@ -82,6 +83,8 @@ private slots:
 
     void decodesValues_data();
     void decodesValues();
+    void timesAreUtcInAnyZone_data();
+    void timesAreUtcInAnyZone();
 
     void statusTexts_data();
     void statusTexts();
@@ -243,6 +246,47 @@ void TstGwrsDataGroups::decodesValues()
         QCOMPARE(row->font(1).weight(), QFont::Weight(700));
         QCOMPARE(row->flags(), Qt::ItemIsSelectable | Qt::ItemIsEnabled);
     }
+}
+
+void TstGwrsDataGroups::timesAreUtcInAnyZone_data()
+{
+    QTest::addColumn<int>("offset"); // the zone's seconds ahead of UTC
+    QTest::addColumn<int>("type");
+    QTest::addColumn<uint>("time");
+    QTest::addColumn<QString>("shown");
+
+    // 29.02.2024 14:30, there.
+    QTest::newRow("time, UTC-10") << -36000 << 9 << 1709253000u << QStringLiteral("01.03.2024 00:30");
+    // 01.01.2024 11:45, there.
+    QTest::newRow("ISO time, UTC+12") << 43200 << 10 << 1704066300u << QStringLiteral("31.12.2023 23:45");
+    // 29.02.2024 08:10, there.
+    QTest::newRow("time, UTC+12") << 43200 << 9 << 1709151000u << QStringLiteral("28.02.2024 20:10");
+    // 31.12.2023 19:20, there.
+    QTest::newRow("ISO time, UTC-10") << -36000 << 10 << 1704086400u << QStringLiteral("01.01.2024 05:20");
+}
+
+void TstGwrsDataGroups::timesAreUtcInAnyZone()
+{
+    QFETCH(int, offset);
+    QFETCH(int, type);
+    QFETCH(uint, time);
+    QFETCH(QString, shown);
+    const TTimeZoneInUse zone(offset);
+    // Local time must really be away from UTC here, or the rows could show
+    // it and still pass.
+    QCOMPARE(zone.Offset(), offset);
+    QVERIFY(zone.MovesDateAndHour(time));
+
+    TFixture f;
+    f.block.devices[0].slaveId = 9;
+    f.Request(0, 0).function = 4;
+    f.Request(0, 0).dataType = type;
+    f.Request(0, 0).registerCount = 2;
+    const int result = ResultOffset(0, 0);
+    f.image.Put32(result, 0);
+    f.image.Put32(result + 4, time);
+    f.group->UpdateView();
+    QCOMPARE(f.ValueRow(0, 0, 0)->text(1), shown);
 }
 
 void TstGwrsDataGroups::statusTexts_data()

@@ -24,6 +24,7 @@
 #include "settings/map/TTileMapItem.h"
 #include "settings/records/TGnssState.h"
 #include "support/MemoryImage.h"
+#include "support/TimeZoneInUse.h"
 
 namespace {
 
@@ -194,6 +195,8 @@ private slots:
     void status();
     void values_data();
     void values();
+    void fixTimeIsUtcInAnyZone_data();
+    void fixTimeIsUtcInAnyZone();
     void mapFollowsFixes();
     void positionWithoutMapDoesNothing();
 
@@ -332,6 +335,36 @@ void TestNavGroup::values()
                                        rig.SatellitesRow(), rig.HdopRow(), rig.HeadingRow(), rig.SpeedRow()};
     for (int i = 0; i < rows.size(); ++i)
         QCOMPARE(rows[i]->text(1), shown[i]);
+}
+
+void TestNavGroup::fixTimeIsUtcInAnyZone_data()
+{
+    QTest::addColumn<int>("offset"); // the zone's seconds ahead of UTC
+    QTest::addColumn<uint>("time");
+    QTest::addColumn<QString>("shown");
+
+    // 14:30 of the day before, there.
+    QTest::newRow("UTC-10") << -36000 << 1709253000u << QString("00:30");
+    // 11:45 of the next day, there.
+    QTest::newRow("UTC+12") << 43200 << 1704066300u << QString("23:45");
+    // 03:43 of the next day, there: the minutes differ too.
+    QTest::newRow("UTC+05:30") << 19800 << 1700000000u << QString("22:13");
+}
+
+void TestNavGroup::fixTimeIsUtcInAnyZone()
+{
+    QFETCH(int, offset);
+    QFETCH(uint, time);
+    QFETCH(QString, shown);
+    const TTimeZoneInUse zone(offset);
+    // Local time must really be away from UTC here, or the group could show
+    // it and still pass.
+    QCOMPARE(zone.Offset(), offset);
+    QVERIFY(zone.MovesDateAndHour(time));
+
+    TRig rig(NavImage(1, time, 0, 0, 0, 0, 0, 0, 0));
+    rig.tree->Refresh();
+    QCOMPARE(rig.TimeRow()->text(1), shown);
 }
 
 void TestNavGroup::mapFollowsFixes()
