@@ -6,6 +6,8 @@
 
 #include <QtTest/QtTest>
 
+#include <QtGui/QCloseEvent>
+
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QTreeWidget>
 #include <QtWidgets/QTreeWidgetItemIterator>
@@ -75,6 +77,10 @@ enum class TFault { Exception, Silence };
 enum class TAnswer { No, Yes, FillIn };
 enum class TSource { DefaultsFile, Read };
 enum class TThen { SaveAgain, ResetAndSave };
+// Where the view is closed while it asks: at the host question of
+// "Сохранить", at the host question of the close road, or at that road's
+// own question.
+enum class TClosedAt { SaveHost, CloseHost, CloseSave };
 
 QByteArray Field(const QByteArray& text, int width)
 {
@@ -210,6 +216,7 @@ Q_DECLARE_METATYPE(TFault)
 Q_DECLARE_METATYPE(TAnswer)
 Q_DECLARE_METATYPE(TSource)
 Q_DECLARE_METATYPE(TThen)
+Q_DECLARE_METATYPE(TClosedAt)
 
 class TstCloudLink : public QObject
 {
@@ -232,6 +239,9 @@ private slots:
 
     void transferStartedDuringQuestionKeepsSaveBack_data();
     void transferStartedDuringQuestionKeepsSaveBack();
+
+    void viewClosedWhileAskingSendsNothing_data();
+    void viewClosedWhileAskingSendsNothing();
 
     void closeRoadKeepsViewWhenHostDeclined_data();
     void closeRoadKeepsViewWhenHostDeclined();
@@ -568,6 +578,92 @@ void TstCloudLink::transferStartedDuringQuestionKeepsSaveBack()
     QCOMPARE(familyrig::CountFrames(rig.sim.Log(), 16), 0);
     QVERIFY(rig.CountReads() > 0);
     QCOMPARE(rig.OnInstrument(v.size).toHex(' '), HeldBlock(v).toHex(' '));
+}
+
+void TstCloudLink::viewClosedWhileAskingSendsNothing_data()
+{
+    QTest::addColumn<int>("variant");
+    QTest::addColumn<TClosedAt>("closedAt");
+
+    for (int i = 0; i < int(std::size(kVariants)); ++i) {
+        const char* name = kVariants[i].name;
+        QTest::addRow("%s, save button, closed at the host question", name) << i << TClosedAt::SaveHost;
+        QTest::addRow("%s, close, closed again at the host question", name) << i << TClosedAt::CloseHost;
+        QTest::addRow("%s, close, closed again at the save question", name) << i << TClosedAt::CloseSave;
+    }
+}
+
+// A question on the way to a save is modal, yet what is posted meanwhile is
+// still delivered in its event loop, a close among them; that close goes
+// through when its own question is answered No. Once the view has gone, no
+// answer to the question still open may send its block.
+void TstCloudLink::viewClosedWhileAskingSendsNothing()
+{
+    QFETCH(int, variant);
+    QFETCH(TClosedAt, closedAt);
+    const TBrokerVariant& v = kVariants[variant];
+    TResetAfterFailedRead view;
+    QVERIFY(view.Open(v, TFault::Exception, 0));
+    TFactoryViewRig& rig = view.rig;
+    TMessageBoxAnswerer& answerer = view.answerer;
+    QSignalSpy closed(rig.window.get(), &TWorkWindow::windowClosed);
+    const int boxesBefore = answerer.Count();
+
+    // On the close road the work window is in the middle of its own close,
+    // which lets no second one through to the view: that reaches the view
+    // directly.
+    QWidget* closing = closedAt == TClosedAt::SaveHost ? static_cast<QWidget*>(rig.window.get()) : rig.view;
+    bool closedMeanwhile = false;
+    answerer.WhileOpen(closedAt == TClosedAt::CloseSave ? kSaveQuestion : kHostQuestion, [&] {
+        QCloseEvent close;
+        QCoreApplication::sendEvent(closing, &close);
+        closedMeanwhile = close.isAccepted();
+    });
+    // Every question on the save road Yes, the close's own No.
+    QStringList asked;
+    switch (closedAt) {
+    case TClosedAt::SaveHost:
+        asked = {kHostQuestion, kSaveQuestion};
+        answerer.Answer(QMessageBox::Yes);
+        answerer.Answer(QMessageBox::No);
+        QTest::mouseClick(FindButton(view.page, QStringLiteral("Сохранить")), Qt::LeftButton);
+        break;
+    case TClosedAt::CloseHost:
+        asked = {kSaveQuestion, kHostQuestion, kSaveQuestion};
+        answerer.Answer(QMessageBox::Yes);
+        answerer.Answer(QMessageBox::Yes);
+        answerer.Answer(QMessageBox::No);
+        QVERIFY(rig.window->close());
+        break;
+    case TClosedAt::CloseSave:
+        // Yes to the host question too, should it come: with the view gone
+        // it has nothing left to ask about.
+        asked = {kSaveQuestion, kSaveQuestion};
+        answerer.Answer(QMessageBox::Yes);
+        answerer.Answer(QMessageBox::No);
+        answerer.Answer(QMessageBox::Yes);
+        QVERIFY(rig.window->close());
+        break;
+    }
+    QVERIFY(answerer.WaitForBoxes(boxesBefore + int(asked.size()), 10000));
+    QTest::qWait(300);
+    QVERIFY(rig.WaitForTransfers());
+
+    QVERIFY(closedMeanwhile);
+    QCOMPARE(answerer.Texts().mid(boxesBefore), asked);
+    QCOMPARE(closed.count(), 1);
+    QCOMPARE(familyrig::CountFrames(rig.sim.Log(), 16), 0);
+    QCOMPARE(rig.OnInstrument(v.size).toHex(' '), HeldBlock(v).toHex(' '));
+    QVERIFY(!rig.view->isVisible());
+
+    // Gone for good: a further close of its window has nothing to ask about.
+    answerer.Answer(QMessageBox::Yes);
+    answerer.Answer(QMessageBox::Yes);
+    rig.window->close();
+    QTest::qWait(300);
+    QVERIFY(rig.WaitForTransfers());
+    QCOMPARE(answerer.Texts().mid(boxesBefore), asked);
+    QCOMPARE(familyrig::CountFrames(rig.sim.Log(), 16), 0);
 }
 
 void TstCloudLink::closeRoadKeepsViewWhenHostDeclined_data()
