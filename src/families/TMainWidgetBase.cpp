@@ -128,13 +128,27 @@ bool TMainWidgetBase::MaySaveCloudLink(TSettingsWidgetBase* page)
 void TMainWidgetBase::OnSaveAsked(TSettingsWidgetBase* page)
 {
     // The block is in the worker's hands while any transfer of the view
-    // runs, and a question's event loop may let one start: the save goes
-    // only while none does.
-    if (!EntryOf(page) || closeWaitsForTransfer || AnyTransferRunning())
+    // runs, and a question's event loop may let one start, or let a close
+    // of the view through: the save goes only while the view is open and
+    // no transfer runs.
+    if (!EntryOf(page) || !SaveMayGo())
         return;
-    if (!MaySaveCloudLink(page) || closeWaitsForTransfer || AnyTransferRunning())
+    if (!MaySaveCloudLink(page) || !SaveMayGo())
         return;
     page->Save();
+}
+
+bool TMainWidgetBase::SaveMayGo() const
+{
+    return !closeRoadFinished && !closeWaitsForTransfer && !AnyTransferRunning();
+}
+
+bool TMainWidgetBase::ClosedMeanwhile(QCloseEvent* event)
+{
+    if (!closeRoadFinished)
+        return false;
+    QWidget::closeEvent(event);
+    return true;
 }
 
 void TMainWidgetBase::SetPagesShareBlock(bool share)
@@ -295,6 +309,10 @@ bool TMainWidgetBase::InstrumentBlockBroken() const
 
 void TMainWidgetBase::closeEvent(QCloseEvent* event)
 {
+    // A view that has gone has nothing left to ask about or to send.
+    if (ClosedMeanwhile(event))
+        return;
+
     // Whatever way the close came, a value still in an open editor counts
     // before anything is compared.
     for (const TPageEntry& entry : pages)
@@ -321,8 +339,11 @@ void TMainWidgetBase::closeEvent(QCloseEvent* event)
                                       : tr("Настройки были изменены"));
         box.setDefaultButton(QMessageBox::No);
         const bool save = box.exec() == QMessageBox::Yes;
-        // The question's event loop may have let a transfer start (or a
-        // second close arrive); ask again once it is over.
+        // The question's event loop may have let another close through,
+        // which took the view with it; or it let a transfer start (or a
+        // second close arrive that waits for one): ask again once it is over.
+        if (ClosedMeanwhile(event))
+            return;
         if (closeWaitsForTransfer || AnyTransferRunning()) {
             PutCloseOff(event);
             return;
@@ -330,8 +351,11 @@ void TMainWidgetBase::closeEvent(QCloseEvent* event)
         TSettingsWidgetBase* savePage = SavingPage();
         if (save && savePage) {
             // Saving without the broker host declined: the view stays open
-            // with the changes.
-            if (!MaySaveCloudLink(savePage)) {
+            // with the changes, unless a close went through meanwhile.
+            const bool mayGo = MaySaveCloudLink(savePage);
+            if (ClosedMeanwhile(event))
+                return;
+            if (!mayGo) {
                 event->ignore();
                 return;
             }
@@ -354,6 +378,7 @@ void TMainWidgetBase::closeEvent(QCloseEvent* event)
         }
     }
 
+    closeRoadFinished = true;
     CloseRoadFinish();
     QWidget::closeEvent(event);
 }

@@ -34,15 +34,18 @@ struct TBrokerSettings;
 //   the view, a failed save leaves it open with the error shown, so that
 //   the user can retry or close again;
 // - otherwise the measurement page and the settings pages are closed and
-//   the view accepts the close.
+//   the view accepts the close. From then on the view asks and sends
+//   nothing: a later close is accepted as it comes, and a question left
+//   open meanwhile (a close can come in while one is) starts no save.
 // A view that puts its close off ignores the close event, which keeps the
 // work window around it open; the view closes that window itself later, or
 // says with CloseAbandoned that it stays.
 //
 // Every save, from "Сохранить" or from the close question, goes through the
 // view: a cloud instrument's block that would cut the instrument's link to
-// the cloud service is asked about first, and a save goes only while no
-// transfer of the view runs, also after a question has let others start.
+// the cloud service is asked about first, and a save goes only while the
+// view is open and no transfer of it runs, also after a question has let
+// others start or a close go through.
 class TMainWidgetBase : public TTab
 {
     Q_OBJECT
@@ -152,6 +155,12 @@ private:
 
     TPageEntry* EntryOf(const TSettingsWidgetBase* page);
     bool AnyTransferRunning() const;
+    // A save may go now: the view is open and none of its transfers runs.
+    bool SaveMayGo() const;
+    // Whether the view has gone already, with an earlier close: one that
+    // may have come in while a question of the road handling `event` was
+    // open. `event` is then accepted as it is, nothing asked or saved.
+    bool ClosedMeanwhile(QCloseEvent* event);
     // Whether `page` may save what the blocks hold; may ask, over the page.
     bool MaySaveCloudLink(TSettingsWidgetBase* page);
     void OnSaveAsked(TSettingsWidgetBase* page);
@@ -184,6 +193,9 @@ private:
     bool savedCopiesKnown = false;
 
     bool pagesShareBlock = false;
+    // The close road has let the view go, possibly while a question on a
+    // save road was still open: nothing is sent from it any more.
+    bool closeRoadFinished = false;
     // Close put off until the running transfers have ended.
     bool closeWaitsForTransfer = false;
     // The save started from the close question, and whether it succeeded.

@@ -1,5 +1,6 @@
 #include <QtTest/QtTest>
 
+#include <QtGui/QCloseEvent>
 #include <QtGui/QWindow>
 #include <QtWidgets/QSpinBox>
 
@@ -44,6 +45,8 @@ private slots:
     void closeAsksOnlyWhenModified();
 
     void failedSaveOnCloseKeepsTheWindow();
+    void closedWhileAskingSendsNothing();
+    void saveClickedBeforeCloseSendsNothing();
 
     void closeWaitsForRunningTransfer_data();
     void closeWaitsForRunningTransfer();
@@ -202,6 +205,64 @@ void TstCloseRoad::failedSaveOnCloseKeepsTheWindow()
     QCOMPARE(abandoned.count(), 1);
     QCOMPARE(answerer.CountText(kSaveQuestion), 2);
     QCOMPARE(rig.sim.HoldingImage(2000, 48).toHex(' '), SampleBlock(true).toHex(' '));
+}
+
+// The close question is modal, yet a close delivered while it is open (the
+// work window's own is under way, so it reaches the view directly) goes
+// through when its question is answered No. Yes to the first question then
+// finds the view gone and sends nothing.
+void TstCloseRoad::closedWhileAskingSendsNothing()
+{
+    TRig rig;
+    QVERIFY(rig.Start(TLink::Tcp, 0x0C02, true));
+    TWorkWindow* window = rig.OpenInWindow();
+    QSignalSpy closed(window, &TWorkWindow::windowClosed);
+    QVERIFY(rig.WaitForSettings());
+    QVERIFY(SetAddress(rig, 42));
+    rig.sim.ClearLog();
+
+    TMessageBoxAnswerer answerer(QMessageBox::Ok);
+    bool closedMeanwhile = false;
+    answerer.WhileOpen(kSaveQuestion, [&] {
+        QCloseEvent close;
+        QCoreApplication::sendEvent(rig.view, &close);
+        closedMeanwhile = close.isAccepted();
+    });
+    answerer.Answer(QMessageBox::Yes);
+    answerer.Answer(QMessageBox::No);
+    QVERIFY(window->close());
+    QVERIFY(closedMeanwhile);
+    QCOMPARE(closed.count(), 1);
+    QVERIFY(!window->isVisible());
+    QVERIFY(!window->IsClosePutOff());
+    QTest::qWait(300);
+    QCOMPARE(answerer.Texts(), QStringList({kSaveQuestion, kSaveQuestion}));
+    QCOMPARE(rig.CountFrames(16), 0);
+    QCOMPARE(rig.sim.HoldingImage(2000, 48).toHex(' '), SampleBlock(true).toHex(' '));
+}
+
+// A click reaches "Сохранить" through the event loop. A close handled
+// before it, with nothing to ask about, has let the view go: the click
+// finds nothing to send.
+void TstCloseRoad::saveClickedBeforeCloseSendsNothing()
+{
+    TRig rig;
+    QVERIFY(rig.Start(TLink::Tcp, 0x0C02, true));
+    TWorkWindow* window = rig.OpenInWindow();
+    QSignalSpy closed(window, &TWorkWindow::windowClosed);
+    QVERIFY(rig.WaitForSettings());
+    rig.view->setCurrentIndex(1);
+    QVERIFY(rig.Button(QStringLiteral("Сохранить"))->isEnabled());
+    rig.sim.ClearLog();
+
+    TMessageBoxAnswerer answerer(QMessageBox::Ok);
+    rig.Button(QStringLiteral("Сохранить"))->click();
+    QVERIFY(window->close());
+    QCOMPARE(closed.count(), 1);
+    QTest::qWait(300);
+    QVERIFY(!rig.view->SettingsWidget()->IsTransferBusy());
+    QCOMPARE(answerer.Texts(), QStringList());
+    QCOMPARE(rig.CountFrames(16), 0);
 }
 
 void TstCloseRoad::closeWaitsForRunningTransfer_data()

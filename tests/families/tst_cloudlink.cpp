@@ -6,6 +6,8 @@
 
 #include <QtTest/QtTest>
 
+#include <QtGui/QCloseEvent>
+
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QTreeWidget>
 #include <QtWidgets/QTreeWidgetItemIterator>
@@ -33,6 +35,7 @@ const QString kHostDetails = QStringLiteral("Прибор потеряет св�
 const QString kSaveQuestion = QStringLiteral("Сохранить настройки?");
 const QString kSaved = QStringLiteral("Настройки сохранены");
 const QString kReadQuestion = QStringLiteral("Прочитать настройки?");
+const QString kBrokenSave = QStringLiteral("Ошибка при сохранении настроек");
 
 // Every block a cloud instrument carries: its type word, the block's size
 // and where its broker record lies.
@@ -63,6 +66,8 @@ const TBrokerVariant kPlainVariants[] = {
     {"rs-485 gateway", 0x0802, 2200, 172, true},
 };
 
+// A save goes in exchanges of this many bytes.
+constexpr int kBytesPerExchange = 224;
 constexpr int kBrokerSize = 304;
 constexpr int kHostAt = 4; // within the broker record
 
@@ -72,6 +77,10 @@ enum class TFault { Exception, Silence };
 enum class TAnswer { No, Yes, FillIn };
 enum class TSource { DefaultsFile, Read };
 enum class TThen { SaveAgain, ResetAndSave };
+// Where the view is closed while it asks: at the host question of
+// "Сохранить", at the host question of the close road, or at that road's
+// own question.
+enum class TClosedAt { SaveHost, CloseHost, CloseSave };
 
 QByteArray Field(const QByteArray& text, int width)
 {
@@ -146,6 +155,20 @@ struct TResetAfterFailedRead
     }
 };
 
+// A view on a cloud instrument that holds no host, with no "defaults.ini"
+// naming a broker, its first settings read good.
+struct TReadWithoutHost
+{
+    TDefaultsInUse defaults{QByteArray()};
+    TFactoryViewRig rig;
+
+    bool Open(const TBrokerVariant& v)
+    {
+        return defaults.IsValid() && rig.Start(v.type, HeldBlock(v, QByteArray())) && rig.Open()
+               && rig.WaitForTransfers() && !rig.Modified();
+    }
+};
+
 void VerifyHostQuestion(const TMessageBoxAnswerer& answerer, const QWidget* page)
 {
     QCOMPARE(answerer.CountText(kHostQuestion), 1);
@@ -193,6 +216,7 @@ Q_DECLARE_METATYPE(TFault)
 Q_DECLARE_METATYPE(TAnswer)
 Q_DECLARE_METATYPE(TSource)
 Q_DECLARE_METATYPE(TThen)
+Q_DECLARE_METATYPE(TClosedAt)
 
 class TstCloudLink : public QObject
 {
@@ -210,8 +234,14 @@ private slots:
     void hostKnownEmptyAsksNothing_data();
     void hostKnownEmptyAsksNothing();
 
+    void brokenSaveLeavesHostUnknown_data();
+    void brokenSaveLeavesHostUnknown();
+
     void transferStartedDuringQuestionKeepsSaveBack_data();
     void transferStartedDuringQuestionKeepsSaveBack();
+
+    void viewClosedWhileAskingSendsNothing_data();
+    void viewClosedWhileAskingSendsNothing();
 
     void closeRoadKeepsViewWhenHostDeclined_data();
     void closeRoadKeepsViewWhenHostDeclined();
@@ -379,13 +409,9 @@ void TstCloudLink::hostKnownEmptyAsksNothing()
     QFETCH(int, page);
     QFETCH(TThen, then);
     const TBrokerVariant& v = kVariants[variant];
-    TDefaultsInUse defaults{QByteArray()};
-    QVERIFY(defaults.IsValid());
-    TFactoryViewRig rig;
-    QVERIFY(rig.Start(v.type, HeldBlock(v, QByteArray())));
-    QVERIFY(rig.Open());
-    QVERIFY(rig.WaitForTransfers());
-    QVERIFY(!rig.Modified());
+    TReadWithoutHost view;
+    QVERIFY(view.Open(v));
+    TFactoryViewRig& rig = view.rig;
     QVERIFY(HostRow(rig));
     QVERIFY(!HostRow(rig)->isHidden());
 
@@ -409,6 +435,85 @@ void TstCloudLink::hostKnownEmptyAsksNothing()
             QCOMPARE(written.toHex(' '), HeldBlock(v, QByteArray()).toHex(' '));
     }
     QVERIFY(familyrig::CountFrames(rig.sim.Log(), 16) > 0);
+}
+
+void TstCloudLink::brokenSaveLeavesHostUnknown_data()
+{
+    QTest::addColumn<int>("variant");
+    QTest::addColumn<TFault>("fault");
+    QTest::addColumn<int>("page"); // where the reset and the second save are made
+
+    for (int i = 0; i < int(std::size(kVariants)); ++i) {
+        const TBrokerVariant& v = kVariants[i];
+        QTest::addRow("%s, second exchange refused", v.name) << i << TFault::Exception << 0;
+        QTest::addRow("%s, second exchange unanswered", v.name) << i << TFault::Silence << 0;
+        if (v.gateway)
+            QTest::addRow("%s, second exchange refused, device list", v.name) << i << TFault::Exception << 1;
+    }
+}
+
+// An instrument read with no host, then given one by a save that broke off
+// after its first exchange: it may hold the new host, the old none or a
+// block cut in two, so nothing is known of its host any more. The factory
+// values, which keep the host last read, then have an empty host again, and
+// saving them asks as it would before anything was read.
+void TstCloudLink::brokenSaveLeavesHostUnknown()
+{
+    QFETCH(int, variant);
+    QFETCH(TFault, fault);
+    QFETCH(int, page);
+    const TBrokerVariant& v = kVariants[variant];
+    TReadWithoutHost view;
+    QVERIFY(view.Open(v));
+    TFactoryViewRig& rig = view.rig;
+
+    TSettingsWidgetBase* settings = rig.Pages().first();
+    rig.view->setCurrentWidget(settings);
+    QTreeWidgetItem* row = HostRow(rig);
+    QVERIFY(row);
+    QVERIFY(familyrig::EditItem<QLineEdit>(row->treeWidget(), row,
+                                           [](QLineEdit* edit) { edit->setText(QStringLiteral("mqtt.site.test")); }));
+    QVERIFY(rig.Modified());
+
+    // The first exchange is taken and answered, the second is not.
+    const int second = TFactoryViewRig::kBlockRegister + kBytesPerExchange / 2;
+    if (fault == TFault::Exception)
+        rig.sim.SetException(16, second, 4);
+    else
+        rig.sim.SetSilent(16, second);
+    rig.sim.ClearLog();
+    TMessageBoxAnswerer answerer(QMessageBox::Ok);
+    QSignalSpy ended(settings, &TSettingsWidgetBase::MakeSettingsEnable);
+    QTest::mouseClick(FindButton(settings, QStringLiteral("Сохранить")), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(ended.count(), 1, 30000);
+    QVERIFY(rig.WaitForTransfers());
+    QCOMPARE(familyrig::CountFrames(rig.sim.Log(), 16, TFactoryViewRig::kBlockRegister), 1);
+    QVERIFY(familyrig::CountFrames(rig.sim.Log(), 16, second) > 0);
+    QCOMPARE(answerer.CountText(kBrokenSave), 1);
+    QCOMPARE(answerer.CountText(kSaved), 0);
+    QCOMPARE(answerer.CountText(kHostQuestion), 0);
+    QVERIFY(settings->IsInstrumentBlockBroken());
+    rig.sim.ClearFaults();
+
+    TSettingsWidgetBase* saving = rig.Pages().at(page);
+    rig.view->setCurrentWidget(saving);
+    QVERIFY(rig.ResetFrom(saving, answerer));
+    // The host last read: none.
+    QCOMPARE(HostRow(rig)->text(1), QString());
+    const QByteArray held = rig.OnInstrument(v.size);
+    rig.sim.ClearLog();
+
+    answerer.Answer(QMessageBox::No);
+    const int boxesBefore = answerer.Count();
+    QTest::mouseClick(FindButton(saving, QStringLiteral("Сохранить")), Qt::LeftButton);
+    QVERIFY(answerer.WaitForBoxes(boxesBefore + 1, 10000));
+    QTest::qWait(300);
+    QVERIFY(rig.WaitForTransfers());
+    VerifyHostQuestion(answerer, saving);
+    QCOMPARE(answerer.Count(), boxesBefore + 1);
+    QCOMPARE(familyrig::CountFrames(rig.sim.Log(), 16), 0);
+    QCOMPARE(rig.OnInstrument(v.size).toHex(' '), held.toHex(' '));
+    QVERIFY(rig.Modified());
 }
 
 void TstCloudLink::transferStartedDuringQuestionKeepsSaveBack_data()
@@ -473,6 +578,92 @@ void TstCloudLink::transferStartedDuringQuestionKeepsSaveBack()
     QCOMPARE(familyrig::CountFrames(rig.sim.Log(), 16), 0);
     QVERIFY(rig.CountReads() > 0);
     QCOMPARE(rig.OnInstrument(v.size).toHex(' '), HeldBlock(v).toHex(' '));
+}
+
+void TstCloudLink::viewClosedWhileAskingSendsNothing_data()
+{
+    QTest::addColumn<int>("variant");
+    QTest::addColumn<TClosedAt>("closedAt");
+
+    for (int i = 0; i < int(std::size(kVariants)); ++i) {
+        const char* name = kVariants[i].name;
+        QTest::addRow("%s, save button, closed at the host question", name) << i << TClosedAt::SaveHost;
+        QTest::addRow("%s, close, closed again at the host question", name) << i << TClosedAt::CloseHost;
+        QTest::addRow("%s, close, closed again at the save question", name) << i << TClosedAt::CloseSave;
+    }
+}
+
+// A question on the way to a save is modal, yet what is posted meanwhile is
+// still delivered in its event loop, a close among them; that close goes
+// through when its own question is answered No. Once the view has gone, no
+// answer to the question still open may send its block.
+void TstCloudLink::viewClosedWhileAskingSendsNothing()
+{
+    QFETCH(int, variant);
+    QFETCH(TClosedAt, closedAt);
+    const TBrokerVariant& v = kVariants[variant];
+    TResetAfterFailedRead view;
+    QVERIFY(view.Open(v, TFault::Exception, 0));
+    TFactoryViewRig& rig = view.rig;
+    TMessageBoxAnswerer& answerer = view.answerer;
+    QSignalSpy closed(rig.window.get(), &TWorkWindow::windowClosed);
+    const int boxesBefore = answerer.Count();
+
+    // On the close road the work window is in the middle of its own close,
+    // which lets no second one through to the view: that reaches the view
+    // directly.
+    QWidget* closing = closedAt == TClosedAt::SaveHost ? static_cast<QWidget*>(rig.window.get()) : rig.view;
+    bool closedMeanwhile = false;
+    answerer.WhileOpen(closedAt == TClosedAt::CloseSave ? kSaveQuestion : kHostQuestion, [&] {
+        QCloseEvent close;
+        QCoreApplication::sendEvent(closing, &close);
+        closedMeanwhile = close.isAccepted();
+    });
+    // Every question on the save road Yes, the close's own No.
+    QStringList asked;
+    switch (closedAt) {
+    case TClosedAt::SaveHost:
+        asked = {kHostQuestion, kSaveQuestion};
+        answerer.Answer(QMessageBox::Yes);
+        answerer.Answer(QMessageBox::No);
+        QTest::mouseClick(FindButton(view.page, QStringLiteral("Сохранить")), Qt::LeftButton);
+        break;
+    case TClosedAt::CloseHost:
+        asked = {kSaveQuestion, kHostQuestion, kSaveQuestion};
+        answerer.Answer(QMessageBox::Yes);
+        answerer.Answer(QMessageBox::Yes);
+        answerer.Answer(QMessageBox::No);
+        QVERIFY(rig.window->close());
+        break;
+    case TClosedAt::CloseSave:
+        // Yes to the host question too, should it come: with the view gone
+        // it has nothing left to ask about.
+        asked = {kSaveQuestion, kSaveQuestion};
+        answerer.Answer(QMessageBox::Yes);
+        answerer.Answer(QMessageBox::No);
+        answerer.Answer(QMessageBox::Yes);
+        QVERIFY(rig.window->close());
+        break;
+    }
+    QVERIFY(answerer.WaitForBoxes(boxesBefore + int(asked.size()), 10000));
+    QTest::qWait(300);
+    QVERIFY(rig.WaitForTransfers());
+
+    QVERIFY(closedMeanwhile);
+    QCOMPARE(answerer.Texts().mid(boxesBefore), asked);
+    QCOMPARE(closed.count(), 1);
+    QCOMPARE(familyrig::CountFrames(rig.sim.Log(), 16), 0);
+    QCOMPARE(rig.OnInstrument(v.size).toHex(' '), HeldBlock(v).toHex(' '));
+    QVERIFY(!rig.view->isVisible());
+
+    // Gone for good: a further close of its window has nothing to ask about.
+    answerer.Answer(QMessageBox::Yes);
+    answerer.Answer(QMessageBox::Yes);
+    rig.window->close();
+    QTest::qWait(300);
+    QVERIFY(rig.WaitForTransfers());
+    QCOMPARE(answerer.Texts().mid(boxesBefore), asked);
+    QCOMPARE(familyrig::CountFrames(rig.sim.Log(), 16), 0);
 }
 
 void TstCloudLink::closeRoadKeepsViewWhenHostDeclined_data()
