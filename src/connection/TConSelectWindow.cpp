@@ -148,6 +148,10 @@ void TConSelectWindow::ConOpenButClick()
     // editor stored, unsaved settings asked about) before another
     // connection can replace it; while it stays, nothing is connected.
     TWorkWindow* old = session ? session->Window() : nullptr;
+    // A window whose close is under way already goes the way that close
+    // takes it; this click leaves it alone and connects nothing.
+    if (old && old->IsClosing())
+        return;
     if (old && old->isVisible() && !old->close()) {
         if (old->IsClosePutOff())
             WaitForClose(old, page, choice);

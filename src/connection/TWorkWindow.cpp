@@ -61,11 +61,26 @@ bool TWorkWindow::IsClosePutOff() const
     return mainWidget && viewPutsCloseOff && viewPutsCloseOff();
 }
 
+bool TWorkWindow::IsClosing() const
+{
+    return closing;
+}
+
 void TWorkWindow::closeEvent(QCloseEvent* event)
 {
+    // A close that comes in while the view's close is on its way (one of
+    // its questions open) is that close's to decide: the view, closing
+    // already, would only say yes to it.
+    if (closing) {
+        event->ignore();
+        return;
+    }
     // A view that is still busy (a save it started on close) may refuse;
     // the window then stays, and the connection window stays hidden.
-    if (mainWidget && !mainWidget->close()) {
+    closing = true;
+    const bool viewClosed = !mainWidget || mainWidget->close();
+    closing = false;
+    if (!viewClosed) {
         event->ignore();
         return;
     }

@@ -34,6 +34,12 @@ public:
     // with windowClosed, or stays with closeAbandoned.
     bool IsClosePutOff() const;
 
+    // The view is on its way through a close of this window (a question of
+    // it may be open). Meanwhile a further close() says yes at once without
+    // asking anyone, as for any widget that is closing: it must not be
+    // taken as the window gone.
+    bool IsClosing() const;
+
 signals:
     // The connection window comes back on this.
     void windowClosed();
@@ -47,4 +53,5 @@ private:
     ModbusClientBase* client;
     QPointer<QWidget> mainWidget;
     std::function<bool()> viewPutsCloseOff;
+    bool closing = false;
 };

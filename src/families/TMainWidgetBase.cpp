@@ -127,10 +127,11 @@ bool TMainWidgetBase::MaySaveCloudLink(TSettingsWidgetBase* page)
 
 void TMainWidgetBase::OnSaveAsked(TSettingsWidgetBase* page)
 {
-    // The block is in the worker's hands while any transfer of the view
-    // runs, and a question's event loop may let one start, or let a close
-    // of the view through: the save goes only while the view is open and
-    // no transfer runs.
+    // A read that completes copies what it brought over the block, and a
+    // save beside another transfer would race it to the instrument and to
+    // the saved copy. A question's event loop may let a transfer start, or
+    // let a close of the view through: the save goes only while the view is
+    // open and no transfer runs.
     if (!EntryOf(page) || !SaveMayGo())
         return;
     if (!MaySaveCloudLink(page) || !SaveMayGo())

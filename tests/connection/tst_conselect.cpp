@@ -903,6 +903,84 @@ private slots:
         QCOMPARE(WorkWindowCount(), 1);
     }
 
+    // A second click, or any close, that comes in while the old window's
+    // close question is still open: that window is on its way out but has
+    // not gone, so nothing connects and no close is announced until the
+    // question is answered; then the first click connects, once.
+    void clickWhileOldWindowAsks_data()
+    {
+        QTest::addColumn<bool>("windowSystem"); // the second close comes as a window-system close
+        QTest::newRow("second click") << false;
+        QTest::newRow("close event") << true;
+    }
+    void clickWhileOldWindowAsks()
+    {
+        QFETCH(bool, windowSystem);
+        const QByteArray block =
+            WithCrc32Trailer(LeUint32(17) + LeUint32(3) + LeUint32(1) + LeUint32(0) + LeUint32(1));
+        tcp->SetHoldingImage(0, IdentImage(0x0C01));
+        tcp->SetHoldingImage(2000, block);
+        OpenWindow();
+        ConnectTcp();
+        QTRY_VERIFY(VisibleWorkWindow());
+        QPointer<TWorkWindow> first = VisibleWorkWindow();
+        auto* view = qobject_cast<QTabWidget*>(first->MainWidget());
+        QVERIFY(view);
+        view->setCurrentIndex(1);
+        QTreeWidget* tree = nullptr;
+        QTreeWidgetItem* address = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (QTreeWidget* t : view->widget(1)->findChildren<QTreeWidget*>())
+                    for (QTreeWidgetItemIterator it(t); *it; ++it)
+                        if ((*it)->text(0) == QStringLiteral("Сетевой адрес Modbus") && (*it)->text(1) == "17"
+                            && t->isEnabled()) {
+                            tree = t;
+                            address = *it;
+                        }
+                return address != nullptr;
+            }(),
+            8000);
+        auto* spin = qobject_cast<QSpinBox*>(OpenFocusedEditor(tree, tree->indexFromItem(address, 1)));
+        QVERIFY(spin);
+        spin->setValue(42);
+
+        QSignalSpy closed(first.data(), &TWorkWindow::windowClosed);
+        bool connectingMeanwhile = true;
+        bool stayedMeanwhile = false;
+        int closesMeanwhile = -1;
+        answerer->Answer(QMessageBox::No);
+        answerer->WhileOpen(QStringLiteral("Сохранить настройки?"), [&] {
+            if (windowSystem) {
+                QCloseEvent close;
+                QCoreApplication::sendEvent(first.data(), &close);
+            } else {
+                window->ConOpenButClick();
+            }
+            QTest::qWait(300);
+            connectingMeanwhile = window->IsConnecting();
+            stayedMeanwhile = first && first->isVisible();
+            closesMeanwhile = closed.count();
+        });
+        window->show();
+        window->ConOpenButClick();
+        QCOMPARE(answerer->Texts(), QStringList{QStringLiteral("Сохранить настройки?")});
+        expectedBoxes = 1;
+        QVERIFY(!connectingMeanwhile);
+        QVERIFY(stayedMeanwhile);
+        QCOMPARE(closesMeanwhile, 0);
+
+        // Answered No: the old window goes, once, and the first click connects.
+        QTRY_VERIFY_WITH_TIMEOUT(VisibleWorkWindow() && VisibleWorkWindow() != first.data(), 20000);
+        QCOMPARE(closed.count(), 1);
+        QTest::qWait(300);
+        QCOMPARE(FramesOf(*tcp, 3, 0).size(), 2);
+        QCOMPARE(FramesOf(*tcp, 16).size(), 0);
+        QCOMPARE(tcp->HoldingImage(2000, 24).toHex(' '), block.toHex(' '));
+        QTRY_VERIFY_WITH_TIMEOUT(!first, 20000);
+        QCOMPARE(WorkWindowCount(), 1);
+    }
+
     // A click while the old work window does not go: a view that refuses
     // its close outright leaves nothing to wait for; one that puts its close
     // off is waited for only until it says that it stays, or until its
