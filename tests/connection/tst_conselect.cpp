@@ -2,6 +2,7 @@
 // the libmodbus simulator, family dispatch, failure boxes, work window titles,
 // the connect button, and the lifetime of replaced work windows.
 
+#include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QPointer>
@@ -197,6 +198,38 @@ int WorkWindowCount()
     for (QWidget* w : QApplication::topLevelWidgets())
         n += qobject_cast<TWorkWindow*>(w) != nullptr;
     return n;
+}
+
+// On the transmitter view of `work`: its settings tab, once the address
+// row shows 17, with an editor left open on that row holding 42. The view,
+// or null.
+QTabWidget* EditAddressLeftOpen(TWorkWindow* work)
+{
+    auto* view = qobject_cast<QTabWidget*>(work->MainWidget());
+    if (!view)
+        return nullptr;
+    view->setCurrentIndex(1);
+    QTreeWidget* tree = nullptr;
+    QTreeWidgetItem* address = nullptr;
+    const QDeadlineTimer deadline(8000);
+    while (!address && !deadline.hasExpired()) {
+        for (QTreeWidget* t : view->widget(1)->findChildren<QTreeWidget*>())
+            for (QTreeWidgetItemIterator it(t); *it; ++it)
+                if ((*it)->text(0) == QStringLiteral("Сетевой адрес Modbus") && (*it)->text(1) == "17"
+                    && t->isEnabled()) {
+                    tree = t;
+                    address = *it;
+                }
+        if (!address)
+            QTest::qWait(10);
+    }
+    if (!address)
+        return nullptr;
+    auto* spin = qobject_cast<QSpinBox*>(OpenFocusedEditor(tree, tree->indexFromItem(address, 1)));
+    if (!spin)
+        return nullptr;
+    spin->setValue(42);
+    return view;
 }
 
 } // namespace
@@ -810,26 +843,8 @@ private slots:
         ConnectTcp();
         QTRY_VERIFY(VisibleWorkWindow());
         QPointer<TWorkWindow> first = VisibleWorkWindow();
-        auto* view = qobject_cast<QTabWidget*>(first->MainWidget());
+        QTabWidget* view = EditAddressLeftOpen(first);
         QVERIFY(view);
-        view->setCurrentIndex(1);
-        QTreeWidget* tree = nullptr;
-        QTreeWidgetItem* address = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                for (QTreeWidget* t : view->widget(1)->findChildren<QTreeWidget*>())
-                    for (QTreeWidgetItemIterator it(t); *it; ++it)
-                        if ((*it)->text(0) == QStringLiteral("Сетевой адрес Modbus") && (*it)->text(1) == "17"
-                            && t->isEnabled()) {
-                            tree = t;
-                            address = *it;
-                        }
-                return address != nullptr;
-            }(),
-            8000);
-        auto* spin = qobject_cast<QSpinBox*>(OpenFocusedEditor(tree, tree->indexFromItem(address, 1)));
-        QVERIFY(spin);
-        spin->setValue(42);
 
         // The connection window is back while the work window is still open;
         // its connect button asks for the next connection.
@@ -924,26 +939,8 @@ private slots:
         ConnectTcp();
         QTRY_VERIFY(VisibleWorkWindow());
         QPointer<TWorkWindow> first = VisibleWorkWindow();
-        auto* view = qobject_cast<QTabWidget*>(first->MainWidget());
+        QTabWidget* view = EditAddressLeftOpen(first);
         QVERIFY(view);
-        view->setCurrentIndex(1);
-        QTreeWidget* tree = nullptr;
-        QTreeWidgetItem* address = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                for (QTreeWidget* t : view->widget(1)->findChildren<QTreeWidget*>())
-                    for (QTreeWidgetItemIterator it(t); *it; ++it)
-                        if ((*it)->text(0) == QStringLiteral("Сетевой адрес Modbus") && (*it)->text(1) == "17"
-                            && t->isEnabled()) {
-                            tree = t;
-                            address = *it;
-                        }
-                return address != nullptr;
-            }(),
-            8000);
-        auto* spin = qobject_cast<QSpinBox*>(OpenFocusedEditor(tree, tree->indexFromItem(address, 1)));
-        QVERIFY(spin);
-        spin->setValue(42);
 
         QSignalSpy closed(first.data(), &TWorkWindow::windowClosed);
         bool connectingMeanwhile = true;
