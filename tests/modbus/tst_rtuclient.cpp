@@ -1,6 +1,7 @@
 // Modbus RTU client over a socat pseudo-terminal pair, against libmodbus as
 // slave 247 and against a scripted far end for malformed answers.
 
+#include "support/AnswerTimeout.h"
 #include "support/CallbackRecorder.h"
 #include "support/FrameWrittenChecks.h"
 #include "support/InstrumentSimulator.h"
@@ -22,7 +23,7 @@ namespace {
 
 constexpr int kWait = 30000;
 
-std::unique_ptr<ModbusClientSerial> MakeClient(const QString& port, int timeoutMs = 1000)
+std::unique_ptr<ModbusClientSerial> MakeClient(const QString& port, int timeoutMs = kRoomyAnswerTimeoutMs)
 {
     auto client = std::make_unique<ModbusClientSerial>();
     client->settings.portName = port;
@@ -284,7 +285,8 @@ void TestRtuClient::scriptedAnswers()
         return TScriptedAnswer::Silence();
     });
 
-    auto client = MakeClient(peer.PortName(), 400);
+    // Nothing is ever to come in silence, so a short wait tells it as surely.
+    auto client = MakeClient(peer.PortName(), answer == EAnswer::Silence ? 400 : kRoomyAnswerTimeoutMs);
     QByteArray buffer(12, '\x22');
     TRequest request(buffer.data(), 12, 3, 0, 6, 1);
     QCOMPARE(RunRequest(client.get(), &request, kWait), expected);
@@ -316,7 +318,7 @@ void TestRtuClient::writeAcknowledgements()
     TScriptedSerialPeer peer;
     QVERIFY(peer.Start());
     peer.SetResponder([&](const QByteArray&) { return TScriptedAnswer::Whole(TestFrames::WithRtuCrc(body)); });
-    auto client = MakeClient(peer.PortName(), 400);
+    auto client = MakeClient(peer.PortName());
     QByteArray buffer = LeUint32(0xD0D1D2D3u);
     TRequest request(buffer.data(), 4, 16, 1006, 2, 1);
     QCOMPARE(RunRequest(client.get(), &request, kWait), expected);
@@ -337,7 +339,7 @@ void TestRtuClient::badCrcIsRetried()
             frame[5] = char(frame[5] ^ 0x10);
         return TScriptedAnswer::Whole(frame);
     });
-    auto client = MakeClient(peer.PortName(), 400);
+    auto client = MakeClient(peer.PortName());
     QByteArray buffer(12, '\0');
     TRequest request(buffer.data(), 12, 3, 0, 6, 3);
     QCOMPARE(RunRequest(client.get(), &request, kWait), 0u);
@@ -556,7 +558,12 @@ void TestRtuClient::frameWrittenTellsWhetherAFrameWentOut()
     framewritten::CheckEachRunTellsOfItself(
         client.get(), sim, 24u,
         [&] { client->settings.portName = QDir::tempPath() + QStringLiteral("/no-such-port"); },
-        [&] { client->settings.portName = sim.RtuPortName(); }, kWait);
+        [&] {
+            client->settings.portName = sim.RtuPortName();
+            // The instrument answers now: only a stall would outlast a short wait.
+            client->settings.timeoutMs = kRoomyAnswerTimeoutMs;
+        },
+        kWait);
 }
 
 // The instrument takes the first attempt's frame and its adapter is pulled
@@ -580,6 +587,8 @@ void TestRtuClient::silentInstrumentTimesOut()
     elapsed.start();
     QCOMPARE(RunRequest(client.get(), &request, kWait), 23u);
     QVERIFY(elapsed.elapsed() >= 250);
+    // A stalled line may still carry the frame when the client gives up.
+    QVERIFY(sim.WaitForFrames(1, kWait));
     QCOMPARE(sim.Log().size(), 1);
     QCOMPARE(buffer, QByteArray(12, '\x44'));
 }

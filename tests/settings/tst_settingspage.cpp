@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "support/AnswerTimeout.h"
 #include "support/InstrumentSimulator.h"
 #include "support/MemoryImage.h"
 #include "support/MessageBoxAnswerer.h"
@@ -1126,6 +1127,7 @@ void TstSettingsPage::readOverRtu()
     sim->SetHoldingImage(kBlockRegister, image);
     ModbusClientSerial::TSettings settings;
     settings.portName = sim->RtuPortName();
+    settings.timeoutMs = kRoomyAnswerTimeoutMs;
     ModbusClientSerial client(settings);
     client.SetAddressAndMode(247);
     TTestHost host(&client, 448);

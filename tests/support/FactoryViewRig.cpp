@@ -7,6 +7,7 @@
 #include "app/Resources.h"
 #include "connection/TFamilyViewFactory.h"
 #include "families/TMainWidgetBase.h"
+#include "modbus/ModbusClientSerial.h"
 #include "modbus/ModbusClientTcpip.h"
 #include "settings/TSettingsWidgetBase.h"
 #include "support/MessageBoxAnswerer.h"
@@ -31,6 +32,8 @@ bool TFactoryViewRig::Start(uint16_t type, const QByteArray& block, TLink on)
     // A silent instrument then costs three short waits.
     if (link == TLink::Tcp)
         static_cast<ModbusClientTcpip*>(client.get())->settings.timeoutMs = 500;
+    else
+        static_cast<ModbusClientSerial*>(client.get())->settings.timeoutMs = 1000;
     return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include "modbus/ModbusClientSerial.h"
 #include "modbus/ModbusClientTcpip.h"
+#include "support/AnswerTimeout.h"
 
 namespace familyrig {
 
@@ -21,7 +22,7 @@ std::unique_ptr<ModbusClientBase> StartClient(TInstrumentSimulator& sim, TLink l
         auto tcp = std::make_unique<ModbusClientTcpip>();
         tcp->settings.host = QStringLiteral("127.0.0.1");
         tcp->settings.port = sim.TcpPort();
-        tcp->settings.timeoutMs = 5000;
+        tcp->settings.timeoutMs = kRoomyAnswerTimeoutMs;
         tcp->SetAddressAndMode(0x01F7);
         return tcp;
     }
@@ -29,6 +30,7 @@ std::unique_ptr<ModbusClientBase> StartClient(TInstrumentSimulator& sim, TLink l
         return nullptr;
     auto rtu = std::make_unique<ModbusClientSerial>();
     rtu->settings.portName = sim.RtuPortName();
+    rtu->settings.timeoutMs = kRoomyAnswerTimeoutMs;
     rtu->SetAddressAndMode(247);
     return rtu;
 }

@@ -20,6 +20,8 @@ void CheckEachRunTellsOfItself(ModbusClientBase* client, TInstrumentSimulator& s
     request.bytesPerRequest = 4;   // two exchanges; the first is never answered
 
     QCOMPARE(RunRequest(client, &request, waitMs), 23u);
+    // A stalled line may still carry the last frame when the client gives up.
+    QVERIFY(sim.WaitForFrames(2, waitMs));
     QCOMPARE(sim.Log().size(), 2);
     QVERIFY(request.frameWritten);
 
