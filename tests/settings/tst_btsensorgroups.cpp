@@ -481,8 +481,7 @@ void TestBtSensorGroups::updateTimeIsUtcInAnyZone()
     const TTimeZoneInUse zone(offset);
     // Local time must really be away from UTC here, or the row could show
     // it and still pass.
-    QCOMPARE(zone.Offset(), offset);
-    QVERIFY(zone.MovesDateAndHour(time));
+    QVERIFY(zone.ShowsAwayFromUtc(time));
 
     TRig rig;
     rig.SetDevice(0, SomeMac, "Vesk-1,16");

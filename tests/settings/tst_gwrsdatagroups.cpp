@@ -274,8 +274,7 @@ void TstGwrsDataGroups::timesAreUtcInAnyZone()
     const TTimeZoneInUse zone(offset);
     // Local time must really be away from UTC here, or the rows could show
     // it and still pass.
-    QCOMPARE(zone.Offset(), offset);
-    QVERIFY(zone.MovesDateAndHour(time));
+    QVERIFY(zone.ShowsAwayFromUtc(time));
 
     TFixture f;
     f.block.devices[0].slaveId = 9;

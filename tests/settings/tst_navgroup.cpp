@@ -359,8 +359,7 @@ void TestNavGroup::fixTimeIsUtcInAnyZone()
     const TTimeZoneInUse zone(offset);
     // Local time must really be away from UTC here, or the group could show
     // it and still pass.
-    QCOMPARE(zone.Offset(), offset);
-    QVERIFY(zone.MovesDateAndHour(time));
+    QVERIFY(zone.ShowsAwayFromUtc(time));
 
     TRig rig(NavImage(1, time, 0, 0, 0, 0, 0, 0, 0));
     rig.tree->Refresh();

@@ -1,6 +1,7 @@
 #include "TimeZoneInUse.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QDebug>
 #include <QtCore/QString>
 #include <QtCore/QtGlobal>
 
@@ -25,7 +26,8 @@ QByteArray FixedZone(int secondsAheadOfUtc)
 } // namespace
 
 TTimeZoneInUse::TTimeZoneInUse(int secondsAheadOfUtc)
-    : wasSet(qEnvironmentVariableIsSet("TZ"))
+    : secondsAheadOfUtc(secondsAheadOfUtc)
+    , wasSet(qEnvironmentVariableIsSet("TZ"))
     , previous(qgetenv("TZ"))
 {
     qputenv("TZ", FixedZone(secondsAheadOfUtc));
@@ -41,14 +43,18 @@ TTimeZoneInUse::~TTimeZoneInUse()
     tzset();
 }
 
-int TTimeZoneInUse::Offset()
+bool TTimeZoneInUse::ShowsAwayFromUtc(qint64 secs) const
 {
-    return QDateTime::currentDateTime().offsetFromUtc();
-}
-
-bool TTimeZoneInUse::MovesDateAndHour(qint64 secs)
-{
+    const int offset = QDateTime::currentDateTime().offsetFromUtc();
+    if (offset != secondsAheadOfUtc) {
+        qWarning() << "local time keeps" << offset << "s ahead of UTC, not" << secondsAheadOfUtc;
+        return false;
+    }
     const QDateTime local = QDateTime::fromSecsSinceEpoch(secs, Qt::LocalTime);
     const QDateTime utc = QDateTime::fromSecsSinceEpoch(secs, Qt::UTC);
-    return local.date() != utc.date() && local.time().hour() != utc.time().hour();
+    if (local.date() == utc.date() || local.time().hour() == utc.time().hour()) {
+        qWarning() << "local" << local << "shares its date or hour with" << utc;
+        return false;
+    }
+    return true;
 }

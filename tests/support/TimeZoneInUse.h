@@ -16,15 +16,15 @@ public:
     TTimeZoneInUse(const TTimeZoneInUse&) = delete;
     TTimeZoneInUse& operator=(const TTimeZoneInUse&) = delete;
 
-    // Seconds ahead of UTC that Qt's local time now keeps: the proof that
-    // the zone is in force for the program, not only in the environment.
-    static int Offset();
-    // Whether local time shows the instant `secs` since the epoch on another
-    // date and at another hour than UTC does, so that a time shown in the
-    // wrong one of the two cannot pass for the other.
-    static bool MovesDateAndHour(qint64 secs);
+    // Whether the zone is in force for the program (Qt's local time keeps
+    // the offset asked for, not only the environment) and shows the instant
+    // `secs` since the epoch on another date and at another hour than UTC
+    // does, so that a time shown in the wrong one of the two cannot pass for
+    // the other. Says why not, as a warning, when it is not.
+    bool ShowsAwayFromUtc(qint64 secs) const;
 
 private:
+    const int secondsAheadOfUtc;
     const bool wasSet;
     const QByteArray previous;
 };

@@ -78,15 +78,18 @@ void TMainWidget::FitTakenBlocks(const void* held)
     for (TSpecification& spec : settingsBlock.specs)
         for (TModbusRequestSpec& request : spec.requests)
             FitRequestSpec(&request);
-    heldRequests.Learn(held);
-    specificationsWidget->SetHeld(heldRequests);
+    ShowHeld(held);
 }
 
 void TMainWidget::HeldBlocksUnknown()
 {
-    if (!specificationsWidget)
-        return;
-    heldRequests.Learn(nullptr);
+    if (specificationsWidget)
+        ShowHeld(nullptr);
+}
+
+void TMainWidget::ShowHeld(const void* held)
+{
+    heldRequests.Learn(held);
     specificationsWidget->SetHeld(heldRequests);
 }
 

@@ -55,6 +55,10 @@ protected:
     TSettingsWidgetBase* SavingPage() const override;
 
 private:
+    // Learns what the gateway holds from `held` (null: nothing known) and
+    // has the specifications page mark it.
+    void ShowHeld(const void* held);
+
     QStringList deviceNames;
     TRsMonitorWidget* monitorWidget;
     TSettingsWidget* settingsWidget;
