@@ -9,6 +9,8 @@
 #include "support/ResultTexts.h"
 #include "support/RunRequest.h"
 #include "support/ScriptedPeer.h"
+#include "support/StallWatch.h"
+#include "support/SteadyClock.h"
 
 #include "modbus/ModbusClientSerial.h"
 
@@ -22,6 +24,20 @@ using TRequest = ModbusClientBase::TRequest;
 namespace {
 
 constexpr int kWait = 30000;
+
+// A late instrument: the client gives up after kLateTimeoutMs and the answer
+// comes kLateByMs after that, halfway through the client's wait for a late
+// answer (300 ms from the give-up). A client that waits for less than that,
+// or not at all, sends its next frame while the answer is still to come.
+constexpr int kLateTimeoutMs = 30;
+constexpr int kLateByMs = 150;
+// A process that stood still this long around the give-up or the late
+// answer may have let both deadlines fall due at once: then the client may
+// rightly take the answer, or miss it. Shorter stalls cannot reorder them.
+constexpr qint64 kLateRoomMs = 100;
+// Between the client writing a frame and the instrument logging it.
+constexpr qint64 kStallMarginMs = 50;
+constexpr int kMaxUnstalledRuns = 60;
 
 std::unique_ptr<ModbusClientSerial> MakeClient(const QString& port, int timeoutMs = kRoomyAnswerTimeoutMs)
 {
@@ -94,6 +110,7 @@ private slots:
 
 private:
     TInstrumentSimulator sim;
+    TStallWatch watch;
 };
 
 void TestRtuClient::initTestCase()
@@ -354,83 +371,148 @@ void TestRtuClient::badCrcIsRetried()
 // request its own registers.
 void TestRtuClient::lateAnswerIsNotTakenForTheNext()
 {
-    constexpr int kTimeout = 250;
-    // Well inside the client's grace for a late answer, which leaves room
-    // for a slow machine; long enough that a next frame sent straight after
-    // the give-up reaches the instrument while it is still busy.
-    constexpr int kLateBy = 60;
     const QByteArray stale = FillPattern(12, 70);
     const QByteArray fresh = FillPattern(12, 71);
-    TScriptedSerialPeer peer;
-    QVERIFY(peer.Start());
-    QElapsedTimer busy;
+    const QByteArray untouched(12, '\0');
+    uint32_t firstCode = 0;
+    uint32_t nextCode = 0;
+    QByteArray first;
+    QByteArray second;
     int ignored = 0;
-    peer.SetResponder([&](const QByteArray&) {
-        const auto answer = [](const QByteArray& image, int delay) {
-            return TScriptedAnswer::Whole(
-                TestFrames::WithRtuCrc(QByteArray(1, '\xF7') + TestFrames::ReadPdu(3, TestFrames::ImageToWire(image))),
-                delay);
-        };
-        if (!busy.isValid()) {
-            busy.start();
-            return answer(stale, kTimeout + kLateBy);
-        }
-        if (!busy.hasExpired(kTimeout + kLateBy)) {
-            ++ignored;
-            return TScriptedAnswer::Silence();
-        }
-        return answer(fresh, 0);
-    });
-    auto client = MakeClient(peer.PortName(), kTimeout);
-    QByteArray first(12, '\0');
-    TRequest late(first.data(), 12, 3, 0, 6, 1);
-    QCOMPARE(RunRequest(client.get(), &late, kWait), 23u);
-
-    QByteArray second(12, '\0');
-    TRequest next(second.data(), 12, 3, 0, 6, 1);
-    QCOMPARE(RunRequest(client.get(), &next, kWait), 0u);
-    QCOMPARE(second, fresh);
-    QCOMPARE(first, QByteArray(12, '\0'));
+    QList<qint64> frames;
+    const auto tryOnce = [&] {
+        TScriptedSerialPeer peer;
+        if (!peer.Start())
+            return;
+        ignored = 0;
+        peer.SetResponder([&](const QByteArray&) {
+            const auto answer = [](const QByteArray& image, int delay) {
+                return TScriptedAnswer::Whole(
+                    TestFrames::WithRtuCrc(QByteArray(1, '\xF7') + TestFrames::ReadPdu(3, TestFrames::ImageToWire(image))),
+                    delay);
+            };
+            if (peer.Requests().size() == 1)
+                return answer(stale, kLateTimeoutMs + kLateByMs);
+            // Busy until the old answer is out.
+            if (peer.WriteTimes().isEmpty()) {
+                ++ignored;
+                return TScriptedAnswer::Silence();
+            }
+            return answer(fresh, 0);
+        });
+        auto client = MakeClient(peer.PortName(), kLateTimeoutMs);
+        first = untouched;
+        TRequest late(first.data(), 12, 3, 0, 6, 1);
+        firstCode = RunRequest(client.get(), &late, kWait);
+        // The next exchange is not about time: it must not give up on a stall.
+        client->settings.timeoutMs = kRoomyAnswerTimeoutMs;
+        second = untouched;
+        TRequest next(second.data(), 12, 3, 0, 6, 1);
+        nextCode = RunRequest(client.get(), &next, kWait);
+        frames = peer.RequestTimes();
+    };
+    // From the first frame until the next one went out.
+    const auto span = [&] {
+        return qMakePair(frames.value(0, SteadyNowMs()) - kStallMarginMs,
+                         frames.value(1, SteadyNowMs()) + kStallMarginMs);
+    };
+    QVERIFY2(RunUnstalled(watch, kLateRoomMs, kMaxUnstalledRuns, tryOnce, span),
+             "the machine never let one run through without standing still");
+    QCOMPARE(frames.size(), 2);
+    QCOMPARE(firstCode, 23u);
+    QCOMPARE(first, untouched);
     QCOMPARE(ignored, 0);
+    QCOMPARE(nextCode, 0u);
+    QCOMPARE(second, fresh);
 }
 
 void TestRtuClient::lateInstrumentNeverShiftsChunks_data()
 {
     QTest::addColumn<int>("attempts");
-    QTest::newRow("one attempt per chunk") << 1;
-    QTest::newRow("three attempts per chunk") << 3;
+    QTest::addColumn<int>("requests");   // back to back, from a quiet line
+    QTest::newRow("one attempt per chunk") << 1 << 4;
+    QTest::newRow("three attempts per chunk") << 3 << 2;
 }
 
-// An instrument that answers every chunk 150 ms after the client has given
-// up on it, request after request: each chunk gets its own registers or the
-// request fails; one chunk's registers never land in another's place.
+// An instrument that answers every chunk a while after the client has given
+// up on it, request after request: the client never takes such an answer,
+// neither for the chunk it asked again nor for the next chunk or request,
+// since it waits for the late answer before its next frame. The simulator's
+// log tells when each frame came and when its answer went out; an exchange
+// around which the machine stood still proves nothing and is passed over.
 void TestRtuClient::lateInstrumentNeverShiftsChunks()
 {
     QFETCH(int, attempts);
-    constexpr int kTimeout = 300;
+    QFETCH(int, requests);
     constexpr int kChunk = 224;
+    constexpr int kWanted = 3;
+    constexpr int kMaxRounds = 60;
+    TInstrumentSimulator direct;
+    QVERIFY(direct.StartRtuDirect());
     const QByteArray image = WithCrc32Trailer(FillPattern(3 * kChunk - 4, 110));
-    sim.SetHoldingImage(2000, image);
+    direct.SetHoldingImage(2000, image);
     for (int chunk = 0; chunk < 3; ++chunk)
-        sim.SetDelay(3, 2000 + chunk * kChunk / 2, kTimeout + 150);
-    auto client = MakeClient(sim.RtuPortName(), kTimeout);
+        direct.SetDelay(3, 2000 + chunk * kChunk / 2, kLateTimeoutMs + kLateByMs);
+    auto client = MakeClient(direct.RtuPortName(), kLateTimeoutMs);
     const QByteArray untouched(image.size(), '\x5A');
+    const auto steady = [&](qint64 msecs) { return direct.StartedAtMs() + msecs; };
 
-    for (int run = 0; run < 4; ++run) {
-        QByteArray buffer = untouched;
-        TRequest request(buffer.data(), buffer.size(), 3, 2000, uint16_t(buffer.size() / 2), attempts);
-        request.bytesPerRequest = kChunk;
-        const uint32_t code = RunRequest(client.get(), &request, kWait);
-        QVERIFY(code != kNoCompletion);
-        // Chunks that succeeded stay, the rest are not asked for.
-        bool fits = code == 0 ? buffer == image : false;
-        for (int done = 0; done < 3 && code != 0; ++done)
-            fits = fits || buffer == image.left(done * kChunk) + untouched.mid(done * kChunk);
-        QVERIFY2(fits, qPrintable(QStringLiteral("request %1 ended with %2 and other registers").arg(run).arg(code)));
+    int checked = 0;
+    for (int round = 0; round < kMaxRounds && checked < kWanted; ++round) {
+        // Each round starts on a quiet line, with the instrument idle.
+        QVERIFY(direct.WaitUntilHandled(kWait));
+        QTest::qWait(2 * kLateTimeoutMs + kLateByMs);
+        direct.ClearLog();
+        QList<QPair<uint32_t, QByteArray>> outcomes;
+        QList<int> lastFrame;   // of each request, in the log
+        for (int run = 0; run < requests; ++run) {
+            QByteArray buffer = untouched;
+            TRequest request(buffer.data(), buffer.size(), 3, 2000, uint16_t(buffer.size() / 2), attempts);
+            request.bytesPerRequest = kChunk;
+            const uint32_t code = RunRequest(client.get(), &request, kWait);
+            QVERIFY(code != kNoCompletion);
+            outcomes.append({code, buffer});
+            lastFrame.append(direct.Log().size() - 1);
+        }
+        QVERIFY(direct.WaitUntilHandled(kWait));
+        const QList<TLoggedFrame> log = direct.Log();
+
+        // A frame is judged when the instrument was idle as it came and
+        // nothing stood still from then until the next frame went out.
+        QVector<bool> judged(log.size(), false);
+        for (int j = 0; j + 1 < log.size(); ++j) {
+            const bool idle = j == 0 || !log[j - 1].overtaken;
+            const qint64 stall = watch.LongestStall(steady(log[j].msecs) - kStallMarginMs,
+                                                    steady(log[j + 1].msecs) + kStallMarginMs);
+            if (!idle || stall >= kLateRoomMs || log[j].answered < 0)
+                continue;
+            judged[j] = true;
+            ++checked;
+            QVERIFY2(!log[j].overtaken,
+                     qPrintable(QStringLiteral("frame %1 went out before the late answer to frame %2").arg(j + 1).arg(j)));
+            // Its exchange got nothing: the next frame asks the same registers
+            // again or starts the next request.
+            const int next = log[j + 1].FirstRegister();
+            QVERIFY2(next == log[j].FirstRegister() || next == 2000,
+                     qPrintable(QStringLiteral("frame %1 at %2 follows frame %3 at %4")
+                                    .arg(j + 1).arg(next).arg(j).arg(log[j].FirstRegister())));
+        }
+        // A request whose every exchange was judged got nothing.
+        for (int run = 0, from = 0; run < requests; from = lastFrame[run] + 1, ++run) {
+            bool all = lastFrame[run] >= from;
+            for (int j = from; j <= lastFrame[run] && j + 1 < log.size(); ++j)
+                all = all && judged[j];
+            if (!all || lastFrame[run] + 1 >= log.size())
+                continue;
+            QCOMPARE(outcomes[run].first, 23u);
+            QCOMPARE(outcomes[run].second, untouched);
+        }
     }
+    QVERIFY2(checked >= kWanted, qPrintable(QStringLiteral("only %1 late answers judged").arg(checked)));
 
     // Once the instrument is prompt again, the next request reads what it holds.
-    sim.ClearFaults();
+    direct.ClearFaults();
+    client->settings.timeoutMs = kRoomyAnswerTimeoutMs;
     QByteArray buffer = untouched;
     TRequest request(buffer.data(), buffer.size(), 3, 2000, uint16_t(buffer.size() / 2), 3);
     request.bytesPerRequest = kChunk;
@@ -471,10 +553,12 @@ void TestRtuClient::completeAnswerEndsWithoutWaitingForQuiet()
     QByteArray buffer = function == 2 ? QByteArray() : FillPattern(12, 121);
     TRequest request(function == 2 ? nullptr : buffer.data(), function == 2 ? 1 : 12, uint8_t(function),
                      function == 2 ? 40 : 0, function == 2 ? 1 : 6, 1);
-    QElapsedTimer elapsed;
-    elapsed.start();
+    const qint64 started = SteadyNowMs();
     QCOMPARE(RunRequest(client.get(), &request, kWait), expected);
-    QVERIFY2(elapsed.elapsed() < 800, qPrintable(QStringLiteral("%1 ms").arg(elapsed.elapsed())));
+    const qint64 ended = SteadyNowMs();
+    // Time the process stood still is no time the client waited.
+    const qint64 waited = ended - started - watch.StalledMs(started, ended);
+    QVERIFY2(waited < 800, qPrintable(QStringLiteral("%1 ms").arg(waited)));
     QCOMPARE(peer.Requests().size(), 1);
     if (function == 3 && expected == 0)
         QCOMPARE(buffer, FillPattern(12, 120));
@@ -522,10 +606,11 @@ void TestRtuClient::exchangeEndsByItsDeadline()
         client->settings.baudRate = 50;
     QByteArray buffer(12, '\x33');
     TRequest request(buffer.data(), 12, 3, 0, 6, attempts);
-    QElapsedTimer elapsed;
-    elapsed.start();
+    const qint64 started = SteadyNowMs();
     const uint32_t code = RunRequest(client.get(), &request, kWait);
-    const qint64 ms = elapsed.elapsed();
+    const qint64 ended = SteadyNowMs();
+    // Time the process stood still is no time the client waited.
+    const qint64 ms = ended - started - watch.StalledMs(started, ended);
     peer.SetNoise({});
     peer.SetClientOutputStalled(false);
     // Noise may by chance carry a valid CRC; it never carries our address.

@@ -2,6 +2,7 @@
 
 #include "MemoryImage.h"
 #include "PtyPair.h"
+#include "SteadyClock.h"
 
 #include <modbus/modbus.h>
 
@@ -17,12 +18,6 @@
 
 namespace {
 constexpr int kTableSize = 65536;
-
-qint64 SteadyMs()
-{
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
 
 uint16_t Be16(const QByteArray& bytes, int index)
 {
@@ -59,7 +54,7 @@ uint16_t TLoggedFrame::Count() const
 }
 
 TInstrumentSimulator::TInstrumentSimulator()
-    : startMs(SteadyMs())
+    : startMs(SteadyNowMs())
 {
     mapping = modbus_mapping_new(0, kTableSize, kTableSize, kTableSize);
 }
@@ -95,17 +90,32 @@ bool TInstrumentSimulator::StartTcp()
 
 bool TInstrumentSimulator::StartRtu()
 {
+    return StartRtuOn([this] {
+        return pty->Start() && (ctx = modbus_new_rtu(pty->FarEnd().toLocal8Bit().constData(), 115200, 'N', 8, 1))
+            && modbus_connect(ctx) == 0;
+    });
+}
+
+// libmodbus opens a serial line by its name only; here it is handed the far
+// end of the pseudo-terminal instead, whose settings the pair made raw.
+bool TInstrumentSimulator::StartRtuDirect()
+{
+    return StartRtuOn([this] {
+        return pty->StartDirect() && (ctx = modbus_new_rtu("/dev/null", 115200, 'N', 8, 1))
+            && modbus_set_socket(ctx, pty->FarEndFd()) == 0;
+    });
+}
+
+bool TInstrumentSimulator::StartRtuOn(const std::function<bool()>& attach)
+{
     if (ctx || !mapping)
         return false;
     pty = std::make_unique<TPtyPair>();
-    if (!pty->Start()) {
-        pty.reset();
-        return false;
-    }
-    ctx = modbus_new_rtu(pty->FarEnd().toLocal8Bit().constData(), 115200, 'N', 8, 1);
-    if (!ctx || modbus_set_slave(ctx, kSlave) != 0 || modbus_connect(ctx) != 0) {
-        if (ctx)
+    if (!attach() || modbus_set_slave(ctx, kSlave) != 0) {
+        if (ctx) {
+            modbus_set_socket(ctx, -1);
             modbus_free(ctx);
+        }
         ctx = nullptr;
         pty.reset();
         return false;
@@ -126,6 +136,9 @@ void TInstrumentSimulator::Stop()
     if (worker.joinable())
         worker.join();
     if (ctx) {
+        // A direct pair's far end is the pair's own to close.
+        if (pty && pty->FarEndFd() >= 0)
+            modbus_set_socket(ctx, -1);
         modbus_close(ctx);
         modbus_free(ctx);
         ctx = nullptr;
@@ -193,29 +206,50 @@ void TInstrumentSimulator::Handle(const uint8_t* query, int length)
     const int header = modbus_get_header_length(ctx);
     TLoggedFrame entry;
     entry.time = QDateTime::currentDateTime();
-    entry.msecs = SteadyMs() - startMs;
+    entry.msecs = SteadyNowMs() - startMs;
     entry.frame = QByteArray(reinterpret_cast<const char*>(query), length);
     entry.headerLength = header;
     const int function = entry.Function();
     const int reg = entry.FirstRegister();
 
     TAction action;
+    int index = 0;
+    int generation = 0;
     {
         std::lock_guard<std::mutex> lock(stateMutex);
+        index = log.size();
+        generation = logGeneration;
         log.append(entry);
         action = TakeAction(function, reg);
     }
     logChanged.notify_all();
 
     SleepUnlessStopped(action.delayMs);
-    if (action.silent || stopping)
-        return;
-    if (action.exception >= 0) {
-        SendException(query, action.exception);
-        return;
+    bool answered = false;
+    bool overtaken = false;
+    if (!action.silent && !stopping) {
+        if (header != 7) {
+            pollfd line {modbus_get_socket(ctx), POLLIN, 0};
+            overtaken = poll(&line, 1, 0) > 0 && (line.revents & POLLIN);
+        }
+        if (action.exception >= 0) {
+            SendException(query, action.exception);
+        } else {
+            std::lock_guard<std::mutex> lock(mappingMutex);
+            modbus_reply(ctx, query, length, mapping);
+        }
+        answered = true;
     }
-    std::lock_guard<std::mutex> lock(mappingMutex);
-    modbus_reply(ctx, query, length, mapping);
+    {
+        std::lock_guard<std::mutex> lock(stateMutex);
+        if (generation == logGeneration && index < log.size()) {
+            log[index].handled = true;
+            log[index].overtaken = overtaken;
+            if (answered)
+                log[index].answered = SteadyNowMs() - startMs;
+        }
+    }
+    logChanged.notify_all();
 }
 
 TInstrumentSimulator::TAction TInstrumentSimulator::TakeAction(int function, int reg)
@@ -264,9 +298,9 @@ void TInstrumentSimulator::SendException(const uint8_t* query, int code)
 
 void TInstrumentSimulator::SleepUnlessStopped(int ms)
 {
-    const qint64 until = SteadyMs() + ms;
-    while (!stopping && SteadyMs() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::min<qint64>(5, until - SteadyMs())));
+    const qint64 until = SteadyNowMs() + ms;
+    while (!stopping && SteadyNowMs() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min<qint64>(5, until - SteadyNowMs())));
 }
 
 void TInstrumentSimulator::SetHoldingImage(int firstRegister, const QByteArray& image)
@@ -354,11 +388,12 @@ void TInstrumentSimulator::ClearLog()
 {
     std::lock_guard<std::mutex> lock(stateMutex);
     log.clear();
+    ++logGeneration;
 }
 
 qint64 TInstrumentSimulator::Now() const
 {
-    return SteadyMs() - startMs;
+    return SteadyNowMs() - startMs;
 }
 
 bool TInstrumentSimulator::WaitForFrames(int count, int timeoutMs) const
@@ -366,4 +401,12 @@ bool TInstrumentSimulator::WaitForFrames(int count, int timeoutMs) const
     std::unique_lock<std::mutex> lock(stateMutex);
     return logChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs),
                                [&] { return log.size() >= count; });
+}
+
+bool TInstrumentSimulator::WaitUntilHandled(int timeoutMs) const
+{
+    std::unique_lock<std::mutex> lock(stateMutex);
+    return logChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+        return std::all_of(log.begin(), log.end(), [](const TLoggedFrame& frame) { return frame.handled; });
+    });
 }

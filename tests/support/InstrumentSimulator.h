@@ -11,6 +11,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -25,6 +26,12 @@ struct TLoggedFrame
 {
     QDateTime time;
     qint64 msecs = 0;        // steady clock, since the simulator was created
+    qint64 answered = -1;    // the same clock: when the answer went out; -1 none (yet)
+    bool handled = false;    // answered, or left unanswered on purpose
+    // RTU: the next frame was already on the line when this answer went out.
+    // The simulator reads one frame at a time, so the next one's own time
+    // says only when it was taken up, not when it came.
+    bool overtaken = false;
     QByteArray frame;
     int headerLength = 0;    // 1 for RTU (address), 7 for TCP (MBAP)
 
@@ -36,7 +43,9 @@ struct TLoggedFrame
 // An instrument on libmodbus, the real peer for end-to-end tests. It answers
 // in its own thread, either as a Modbus TCP server on 127.0.0.1 (a fresh
 // connection per exchange is accepted) or as RTU slave 247 at 115200 8N1 on
-// the far end of a socat pseudo-terminal pair. Register tables are loaded
+// the far end of a socat pseudo-terminal pair (or, with StartRtuDirect, of a
+// pseudo-terminal of its own: no relay between it and the client, so
+// that a delay it is given is the delay the client sees). Register tables are loaded
 // from memory images (MemoryImage.h) and covered for all 65536 addresses.
 // Faults are keyed by (function, first register of the request); `times`
 // limits how many requests a fault hits (-1: every one).
@@ -54,6 +63,7 @@ public:
     uint16_t TcpPort() const { return tcpPort; }
     int AcceptedConnections() const { return accepted; }
     bool StartRtu();
+    bool StartRtuDirect();
     QString RtuPortName() const;   // the client's end of the pty pair
     void Stop();
 
@@ -72,8 +82,12 @@ public:
     // The clock of the log's `msecs`: a test takes its own reference points
     // on it (when it opened a view, say) to measure the program's pauses.
     qint64 Now() const;
+    // That clock's zero on SteadyNowMs()'s clock.
+    qint64 StartedAtMs() const { return startMs; }
     void ClearLog();
     bool WaitForFrames(int count, int timeoutMs) const;
+    // Until every frame logged so far has been answered or passed over.
+    bool WaitUntilHandled(int timeoutMs) const;
 
 private:
     struct TFault
@@ -92,6 +106,7 @@ private:
         bool silent = false;
     };
 
+    bool StartRtuOn(const std::function<bool()>& attach);
     void RunTcp(int listenFd);
     void RunRtu();
     void Handle(const uint8_t* query, int length);
@@ -113,4 +128,5 @@ private:
     mutable std::condition_variable logChanged;
     QMap<QPair<int, int>, TFault> faults;
     QList<TLoggedFrame> log;
+    int logGeneration = 0;   // ClearLog() starts a new one
 };

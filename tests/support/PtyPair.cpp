@@ -10,6 +10,7 @@
 #include <QtCore/QThread>
 
 #include <atomic>
+#include <cstdlib>
 
 #include <fcntl.h>
 #include <termios.h>
@@ -32,16 +33,61 @@ TPtyPair::~TPtyPair()
     Stop();
 }
 
+namespace {
+QString UniqueBase()
+{
+    return QStringLiteral("%1/cfgpty-%2-%3")
+        .arg(QDir::tempPath())
+        .arg(QCoreApplication::applicationPid())
+        .arg(pairCounter.fetch_add(1));
+}
+
+bool MakeRaw(int fd)
+{
+    termios tio {};
+    if (::tcgetattr(fd, &tio) != 0)
+        return false;
+    ::cfmakeraw(&tio);
+    ::cfsetspeed(&tio, B115200);
+    return ::tcsetattr(fd, TCSANOW, &tio) == 0;
+}
+}
+
+bool TPtyPair::StartDirect()
+{
+    Stop();
+    masterFd = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (masterFd < 0 || ::grantpt(masterFd) != 0 || ::unlockpt(masterFd) != 0) {
+        Stop();
+        return false;
+    }
+    const char* slave = ::ptsname(masterFd);
+    if (!slave) {
+        Stop();
+        return false;
+    }
+    const QString slavePath = QString::fromLocal8Bit(slave);
+    heldSlaveFd = ::open(slave, O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (heldSlaveFd < 0 || !MakeRaw(heldSlaveFd)) {
+        Stop();
+        return false;
+    }
+    clientEnd = UniqueBase() + QStringLiteral("-a");
+    QFile::remove(clientEnd);
+    if (!QFile::link(slavePath, clientEnd)) {
+        Stop();
+        return false;
+    }
+    return true;
+}
+
 bool TPtyPair::Start(int timeoutMs)
 {
     Stop();
     const QString exe = QStandardPaths::findExecutable(QStringLiteral("socat"));
     if (exe.isEmpty())
         return false;
-    const QString base = QStringLiteral("%1/cfgpty-%2-%3")
-        .arg(QDir::tempPath())
-        .arg(QCoreApplication::applicationPid())
-        .arg(pairCounter.fetch_add(1));
+    const QString base = UniqueBase();
     clientEnd = base + QStringLiteral("-a");
     farEnd = base + QStringLiteral("-b");
     QFile::remove(clientEnd);
@@ -98,13 +144,21 @@ void TPtyPair::Stop()
         }
         socat.reset();
     }
+    if (heldSlaveFd >= 0)
+        ::close(heldSlaveFd);
+    heldSlaveFd = -1;
+    if (masterFd >= 0)
+        ::close(masterFd);
+    masterFd = -1;
     if (!clientEnd.isEmpty())
         QFile::remove(clientEnd);
     if (!farEnd.isEmpty())
         QFile::remove(farEnd);
+    clientEnd.clear();
+    farEnd.clear();
 }
 
 bool TPtyPair::IsRunning() const
 {
-    return socat && socat->state() == QProcess::Running;
+    return masterFd >= 0 || (socat && socat->state() == QProcess::Running);
 }

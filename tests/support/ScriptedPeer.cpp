@@ -2,6 +2,7 @@
 
 #include "MemoryImage.h"
 #include "PtyPair.h"
+#include "SteadyClock.h"
 
 #include <QtCore/QSocketNotifier>
 #include <QtCore/QTimer>
@@ -10,7 +11,6 @@
 #include <QtNetwork/QTcpSocket>
 
 #include <fcntl.h>
-#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -104,19 +104,24 @@ void TScriptedPeer::Respond(const QByteArray& request, const std::function<void(
                             const std::function<void()>& close)
 {
     requests.append(request);
+    requestTimes.append(SteadyNowMs());
     emit requestReceived(request);
     if (!responder)
         return;
     const TScriptedAnswer answer = responder(request);
+    const auto send = [this, write](const QByteArray& piece) {
+        write(piece);
+        writeTimes.append(SteadyNowMs());
+    };
     int at = answer.firstDelayMs;
     for (int i = 0; i < answer.pieces.size(); ++i) {
         if (i > 0)
             at += answer.pieceDelayMs;
         const QByteArray piece = answer.pieces[i];
         if (at == 0 && i == 0)
-            write(piece);
+            send(piece);
         else
-            QTimer::singleShot(at, this, [write, piece] { write(piece); });
+            QTimer::singleShot(at, this, [send, piece] { send(piece); });
     }
     if (answer.closeAfter && close)
         QTimer::singleShot(at, this, close);
@@ -188,17 +193,11 @@ bool TScriptedSerialPeer::Start()
 {
     Stop();
     pty = std::make_unique<TPtyPair>();
-    if (!pty->Start())
+    if (!pty->StartDirect())
         return false;
-    fd = ::open(pty->FarEnd().toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
+    fd = ::dup(pty->FarEndFd());
+    if (fd < 0 || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK) != 0)
         return false;
-    termios tio {};
-    if (tcgetattr(fd, &tio) == 0) {
-        cfmakeraw(&tio);
-        cfsetspeed(&tio, B115200);
-        tcsetattr(fd, TCSANOW, &tio);
-    }
     notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
     connect(notifier, &QSocketNotifier::activated, this, &TScriptedSerialPeer::OnReadable);
     return true;

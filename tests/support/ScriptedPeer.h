@@ -67,6 +67,10 @@ public:
     void SetResponder(TResponder responder) { this->responder = std::move(responder); }
     QList<QByteArray> Requests() const { return requests; }
     void ClearRequests() { requests.clear(); }
+    // When each request came in and when each piece of an answer went out
+    // (SteadyNowMs() times).
+    QList<qint64> RequestTimes() const { return requestTimes; }
+    QList<qint64> WriteTimes() const { return writeTimes; }
 
 signals:
     void requestReceived(const QByteArray& request);
@@ -79,6 +83,8 @@ protected:
 private:
     TResponder responder;
     QList<QByteArray> requests;
+    QList<qint64> requestTimes;
+    QList<qint64> writeTimes;
 };
 
 // A Modbus TCP peer on 127.0.0.1 at a free port, one QTcpServer in the
@@ -103,7 +109,9 @@ private:
     int connections = 0;
 };
 
-// A Modbus RTU peer on the far end of a socat pty pair; the client opens
+// A Modbus RTU peer on the far end of a pseudo-terminal of its own, without
+// a relay (TPtyPair::StartDirect): what it writes is on the client's line at
+// once, so scripted pauses are what the client sees. The client opens
 // PortName().
 class TScriptedSerialPeer : public TScriptedPeer
 {
