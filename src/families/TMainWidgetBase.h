@@ -17,8 +17,9 @@ struct TBrokerSettings;
 // first tab polls the instrument and whose other tabs are settings pages
 // bound to the family's settings blocks. For each block the view keeps a
 // working copy (what the pages read into, show, edit and write from) and a
-// saved copy (the image last known to be on the instrument); "modified"
-// means that any working copy differs from its saved one.
+// saved copy (the image last read from or saved to the instrument, with the
+// corrections of FitTakenBlocks); "modified" means that any working copy
+// differs from its saved one.
 //
 // Closing the view, however it is asked for:
 // - an editor still open on a settings page stores its value first;
@@ -97,13 +98,13 @@ protected:
     // Where a family's views correct what they show (records whose fields
     // do not fit together), the same corrections applied to every working
     // block as it is taken from a read, a save or the factory values, before
-    // the saved copy is made of it: what the views show is then what the
-    // instrument is known to hold, a read never counts as a change, and the
+    // the saved copy is made of it: a read never counts as a change, and the
     // corrections reach the instrument only with a save the user makes.
-    // `held` is the page's block as the instrument now holds it: what the
-    // read brought or the save sent, as the page took it (a view may have
-    // corrected the block itself as it drew it). Null for the factory
-    // values, which the instrument was never asked about.
+    // Until then the instrument may hold such a record otherwise than the
+    // views show it. `held` is the page's block as the instrument now holds
+    // it: what the read brought or the save sent, as the page took it (a
+    // view may have corrected the block itself as it drew it). Null for the
+    // factory values, which the instrument was never asked about.
     virtual void FitTakenBlocks(const void* held) { Q_UNUSED(held) }
 
     // A save broke off after a frame of it had gone out: until the next
