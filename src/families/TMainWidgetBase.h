@@ -108,7 +108,8 @@ protected:
     virtual void FitTakenBlocks(const void* held) { Q_UNUSED(held) }
 
     // A save broke off after a frame of it had gone out: until the next
-    // read or save, nothing is known of what the instrument holds.
+    // read or save, nothing is known of what the instrument holds. Called
+    // as the frame takes the end of that save.
     virtual void HeldBlocksUnknown() {}
 
     // The page whose save the close question starts: the first settings
@@ -165,9 +166,6 @@ private:
     // Whether `page` may save what the blocks hold; may ask, over the page.
     bool MaySaveCloudLink(TSettingsWidgetBase* page);
     void OnSaveAsked(TSettingsWidgetBase* page);
-    // A page's save of several exchanges failed after a frame of it had gone
-    // out, and no whole block was read or saved since.
-    bool InstrumentBlockBroken() const;
     void CopyWorkingToSaved();
     // The pages a report of `page` acts on.
     QList<TSettingsWidgetBase*> PagesAlong(TSettingsWidgetBase* page) const;
@@ -189,9 +187,15 @@ private:
     // The cloud broker record of the working block and its saved copy.
     const TBrokerSettings* cloudBroker = nullptr;
     const TBrokerSettings* savedCloudBroker = nullptr;
-    // The saved copies are what the instrument holds: a read with a valid
-    // trailer or a save has succeeded since the view opened.
-    bool savedCopiesKnown = false;
+    // What is known of the blocks on the instrument: nothing before a read
+    // or save has succeeded; the saved copies after one; nothing again once
+    // a save broke off after a frame of it had gone out (the instrument may
+    // hold a block cut in two), until a whole block is read or saved. Set
+    // as the frame takes a transfer's outcome; the cloud broker check, the
+    // close question and a family's held records all follow it. One for the
+    // view: a family's settings pages are one page, or share one block.
+    enum class THeldBlocks { NotRead, SavedCopies, CutBySave };
+    THeldBlocks heldBlocks = THeldBlocks::NotRead;
 
     bool pagesShareBlock = false;
     // The close road has let the view go, possibly while a question on a
