@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "families/TMeasurePageBase.h"
 #include "settings/TSettingsWidgetBase.h"
@@ -120,8 +121,7 @@ bool TMainWidgetBase::MaySaveCloudLink(TSettingsWidgetBase* page)
 {
     if (!cloudBroker)
         return true;
-    // A save that broke off may have left anything on the instrument.
-    const bool known = savedCopiesKnown && !InstrumentBlockBroken();
+    const bool known = heldBlocks == THeldBlocks::SavedCopies;
     return MaySaveCloudBroker(*cloudBroker, known ? savedCloudBroker : nullptr, page);
 }
 
@@ -221,10 +221,11 @@ void TMainWidgetBase::CopyWorkingToSaved()
 
 void TMainWidgetBase::OnSettingsUpdate(TSettingsWidgetBase* page)
 {
-    FitTakenBlocks(page->TakenImage());
+    const std::vector<uint8_t> held = page->TakeHeldImage();
+    FitTakenBlocks(held.empty() ? nullptr : held.data());
     CopyWorkingToSaved();
-    savedCopiesKnown = true;
     // A whole block was read from or written to the instrument.
+    heldBlocks = THeldBlocks::SavedCopies;
     for (TSettingsWidgetBase* shown : PagesAlong(page)) {
         shown->ClearInstrumentBlockBroken();
         shown->ShowSettings();
@@ -246,8 +247,12 @@ void TMainWidgetBase::OnMakeSettingsEnable(TSettingsWidgetBase* page)
 {
     if (TPageEntry* entry = EntryOf(page))
         entry->transferOpen = false;
-    if (page->IsInstrumentBlockBroken())
+    // The page says so from the end of the save that broke until a whole
+    // block has been read or saved.
+    if (page->IsInstrumentBlockBroken()) {
+        heldBlocks = THeldBlocks::CutBySave;
         HeldBlocksUnknown();
+    }
     EnablePagesAlong(page);
 
     if (!closeWaitsForTransfer || AnyTransferRunning())
@@ -300,14 +305,6 @@ void TMainWidgetBase::PutCloseOff(QCloseEvent* event)
     event->ignore();
 }
 
-bool TMainWidgetBase::InstrumentBlockBroken() const
-{
-    for (const TPageEntry& entry : pages)
-        if (entry.page->IsInstrumentBlockBroken())
-            return true;
-    return false;
-}
-
 void TMainWidgetBase::closeEvent(QCloseEvent* event)
 {
     // A view that has gone has nothing left to ask about or to send.
@@ -331,7 +328,7 @@ void TMainWidgetBase::closeEvent(QCloseEvent* event)
     bool modified = false;
     if (filledPage && filledPage->IsBlockFilled())
         AreModifed(modified);
-    const bool broken = InstrumentBlockBroken();
+    const bool broken = heldBlocks == THeldBlocks::CutBySave;
     if (modified || broken) {
         QMessageBox box(QMessageBox::Question, QString(), tr("Сохранить настройки?"),
                         QMessageBox::Yes | QMessageBox::No, this);

@@ -17,8 +17,9 @@ struct TBrokerSettings;
 // first tab polls the instrument and whose other tabs are settings pages
 // bound to the family's settings blocks. For each block the view keeps a
 // working copy (what the pages read into, show, edit and write from) and a
-// saved copy (the image last known to be on the instrument); "modified"
-// means that any working copy differs from its saved one.
+// saved copy (the image last read from or saved to the instrument, with the
+// corrections of FitTakenBlocks); "modified" means that any working copy
+// differs from its saved one.
 //
 // Closing the view, however it is asked for:
 // - an editor still open on a settings page stores its value first;
@@ -97,17 +98,18 @@ protected:
     // Where a family's views correct what they show (records whose fields
     // do not fit together), the same corrections applied to every working
     // block as it is taken from a read, a save or the factory values, before
-    // the saved copy is made of it: what the views show is then what the
-    // instrument is known to hold, a read never counts as a change, and the
+    // the saved copy is made of it: a read never counts as a change, and the
     // corrections reach the instrument only with a save the user makes.
-    // `held` is the page's block as the instrument now holds it: what the
-    // read brought or the save sent, as the page took it (a view may have
-    // corrected the block itself as it drew it). Null for the factory
-    // values, which the instrument was never asked about.
+    // Until then the instrument may hold such a record otherwise than the
+    // views show it. `held` is the page's block as the instrument now holds
+    // it: what the read brought or the save sent, as the page took it (a
+    // view may have corrected the block itself as it drew it). Null for the
+    // factory values, which the instrument was never asked about.
     virtual void FitTakenBlocks(const void* held) { Q_UNUSED(held) }
 
     // A save broke off after a frame of it had gone out: until the next
-    // read or save, nothing is known of what the instrument holds.
+    // read or save, nothing is known of what the instrument holds. Called
+    // as the frame takes the end of that save.
     virtual void HeldBlocksUnknown() {}
 
     // The page whose save the close question starts: the first settings
@@ -164,9 +166,6 @@ private:
     // Whether `page` may save what the blocks hold; may ask, over the page.
     bool MaySaveCloudLink(TSettingsWidgetBase* page);
     void OnSaveAsked(TSettingsWidgetBase* page);
-    // A page's save of several exchanges failed after a frame of it had gone
-    // out, and no whole block was read or saved since.
-    bool InstrumentBlockBroken() const;
     void CopyWorkingToSaved();
     // The pages a report of `page` acts on.
     QList<TSettingsWidgetBase*> PagesAlong(TSettingsWidgetBase* page) const;
@@ -188,9 +187,15 @@ private:
     // The cloud broker record of the working block and its saved copy.
     const TBrokerSettings* cloudBroker = nullptr;
     const TBrokerSettings* savedCloudBroker = nullptr;
-    // The saved copies are what the instrument holds: a read with a valid
-    // trailer or a save has succeeded since the view opened.
-    bool savedCopiesKnown = false;
+    // What is known of the blocks on the instrument: nothing before a read
+    // or save has succeeded; the saved copies after one; nothing again once
+    // a save broke off after a frame of it had gone out (the instrument may
+    // hold a block cut in two), until a whole block is read or saved. Set
+    // as the frame takes a transfer's outcome; the cloud broker check, the
+    // close question and a family's held records all follow it. One for the
+    // view: a family's settings pages are one page, or share one block.
+    enum class THeldBlocks { NotRead, SavedCopies, CutBySave };
+    THeldBlocks heldBlocks = THeldBlocks::NotRead;
 
     bool pagesShareBlock = false;
     // The close road has let the view go, possibly while a question on a

@@ -9,6 +9,7 @@
 #include <QtEndian>
 
 #include <cstring>
+#include <utility>
 
 #include "modbus/Crc.h"
 #include "settings/TSettingsWidgetProto.h"
@@ -198,9 +199,9 @@ bool TSettingsWidgetBase::CheckCrc() const
     return qFromLittleEndian<uint32_t>(image + size - 4) == Crc32(image, uint32_t(size - 4), 0xFFFFFFFFu);
 }
 
-const void* TSettingsWidgetBase::TakenImage() const
+std::vector<uint8_t> TSettingsWidgetBase::TakeHeldImage()
 {
-    return takenImage.empty() ? nullptr : takenImage.data();
+    return std::exchange(heldImage, {});
 }
 
 bool TSettingsWidgetBase::IsTransferBusy() const
@@ -358,6 +359,9 @@ void TSettingsWidgetBase::OnModbusQueryFinished(uint32_t error_code, ModbusClien
     if (prequest != request || !transferPending)
         return;
     transferPending = false;
+    // What an earlier transfer took is no longer known to be on the
+    // instrument once this one has ended, whatever its outcome.
+    heldImage.clear();
 
     if (QApplication::overrideCursor())
         QApplication::restoreOverrideCursor();
@@ -381,7 +385,7 @@ void TSettingsWidgetBase::OnModbusQueryFinished(uint32_t error_code, ModbusClien
             }
         } else {
             instrumentBlockBroken = false;
-            takenImage = *transferImage;
+            heldImage = *transferImage;
             // What went out is in force now, its trailer with it.
             if (settingsData && settingsSize >= 4)
                 std::memcpy(static_cast<uint8_t*>(settingsData) + settingsSize - 4,
@@ -407,7 +411,7 @@ void TSettingsWidgetBase::OnModbusQueryFinished(uint32_t error_code, ModbusClien
         } else if (CheckCrc()) {
             if (settingsData && !transferImage->empty())
                 std::memcpy(settingsData, image, transferImage->size());
-            takenImage = *transferImage;
+            heldImage = *transferImage;
             instrumentBlockBroken = false;
             emit SettingsUpdate(settingsData, uint32_t(settingsSize));
             ShowSettings();

@@ -59,12 +59,13 @@ public:
     bool IsInstrumentBlockBroken() const;
     void ClearInstrumentBlockBroken();
 
-    // The block as the instrument holds it after this page's last transfer
-    // that took one: what a read with a valid trailer brought, or what a
-    // successful save sent. Null before either. A copy of its own: the view
-    // may correct the block as it draws it, and the next transfer reuses the
+    // Hands over, once, the block as the instrument holds it after this
+    // page's last transfer, where that transfer took one: what a read with a
+    // valid trailer brought, or what a successful save sent. Empty after any
+    // other transfer and once handed over. A copy of its own: the view may
+    // correct the block as it draws it, and the next transfer reuses the
     // transfer image.
-    const void* TakenImage() const;
+    std::vector<uint8_t> TakeHeldImage();
 
     // Stores what an editor still open holds, and closes it, so that the
     // block has everything typed before it is compared, sent or replaced.
@@ -131,7 +132,7 @@ private:
     // Heap-held so that a page destroyed during its own exchange can leave
     // it to the exchange until the completion arrives.
     std::vector<uint8_t>* transferImage;
-    std::vector<uint8_t> takenImage;
+    std::vector<uint8_t> heldImage;
     QPointer<ModbusClientBase> clientGuard;
     bool transferPending = false;
     bool blockFilled = false;

@@ -298,8 +298,9 @@ void TstCloseRoad::closeWaitsForRunningTransfer()
     QSignalSpy closed(window, &TWorkWindow::windowClosed);
     QSignalSpy abandoned(window, &TWorkWindow::closeAbandoned);
 
-    // The block is in the worker's hands: no question over it, the window
-    // waits and then closes by itself.
+    // A transfer of the view is under way, whose end decides what the block
+    // or the instrument holds: no question yet, the window waits for it and
+    // then, with nothing left to ask about, closes by itself.
     QVERIFY(!window->close());
     QVERIFY(window->isVisible());
     QVERIFY(!rig.view->isEnabled());

@@ -306,8 +306,26 @@ void TstModemGroup::decodesStatus_data()
         << true << mqttFails.Word() << uint32_t(0) << QByteArray() << QStringLiteral("на связи") << true
         << StartedRows(QStringLiteral("Ошибка подключения"));
 
+    // Every odd state is a failure, the timeout (3) as much as 1.
+    TFields initTimeout;
+    initTimeout.q = 3;
+    initTimeout.e = 9;
+    QTest::newRow("mqtt connection timeout with code")
+        << false << initTimeout.Word() << uint32_t(0) << QByteArray() << QStringLiteral("нет связи") << false
+        << StartedRows(QStringLiteral("Ошибка подключения"), ok, QStringLiteral("9"));
+
+    initTimeout.e = 127;
+    QTest::newRow("mqtt connection timeout without code")
+        << false << initTimeout.Word() << uint32_t(0) << QByteArray() << QStringLiteral("нет связи") << false
+        << StartedRows(QStringLiteral("Ошибка подключения"));
+
     TFields publishFails;
     publishFails.p = 3;
+    publishFails.e = 126;
+    QTest::newRow("mqtt publication timeout with code")
+        << true << publishFails.Word() << uint32_t(0) << QByteArray() << QStringLiteral("нет связи") << false
+        << StartedRows(ok, QStringLiteral("Ошибка публикации"), QStringLiteral("126"));
+
     publishFails.e = 127;
     QTest::newRow("mqtt publication failure")
         << false << publishFails.Word() << uint32_t(0) << QByteArray() << QStringLiteral("нет связи") << false

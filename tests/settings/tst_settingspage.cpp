@@ -284,6 +284,8 @@ private slots:
     void noViewStillReportsErrors();
     void unfilledBlockIsNeverSaved_data();
     void unfilledBlockIsNeverSaved();
+    void heldImageIsTheLastTransfersOnly_data();
+    void heldImageIsTheLastTransfersOnly();
 
     void readQuestion_data();
     void readQuestion();
@@ -681,6 +683,64 @@ void TstSettingsPage::noViewStillReportsErrors()
     QVERIFY(host.page->alertLabel->text().contains(QStringLiteral("Ошибка связи")));
     host.page->ShowSettings();
     QVERIFY(host.page->alertLabel->isHidden());
+}
+
+void TstSettingsPage::heldImageIsTheLastTransfersOnly_data()
+{
+    QTest::addColumn<bool>("save");
+    QTest::addColumn<int>("fault"); // 0: none; 3 or 16: that function refused at the second exchange; -1: bad trailer
+    QTest::newRow("read") << false << 0;
+    QTest::newRow("save") << true << 0;
+    QTest::newRow("read refused") << false << 3;
+    QTest::newRow("read with a bad trailer") << false << -1;
+    QTest::newRow("save broken off") << true << 16;
+}
+
+// The block the page hands over as the instrument's comes from its last
+// transfer alone, and only once: after one that took no block, the image
+// an earlier read left behind is not handed over as what the instrument
+// holds.
+void TstSettingsPage::heldImageIsTheLastTransfersOnly()
+{
+    QFETCH(bool, save);
+    QFETCH(int, fault);
+    const int size = 832;
+    sim->SetHoldingImage(kBlockRegister, PatternImage(size, 5));
+    auto client = TcpClient();
+    TTestHost host(client.get(), size);
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QVERIFY(host.page->TakeHeldImage().empty());
+    host.page->OnReadSettingsClick();
+    QVERIFY(host.WaitForEnd(1));
+    QCOMPARE(host.log.count(QStringLiteral("SettingsUpdate")), 1);
+
+    // Another block on the instrument, or another one in the view to save.
+    if (save)
+        host.SetWorking(PatternImage(size, 7));
+    else
+        sim->SetHoldingImage(kBlockRegister, PatternImage(size, 6));
+    if (fault == -1)
+        sim->SetHoldingImage(kBlockRegister + size / 2 - 1, QByteArray(2, '\x5A'));
+    else if (fault != 0)
+        sim->SetException(fault, kBlockRegister + 112, 4);
+    if (save) {
+        ExpectBoxes(QMessageBox::Ok);
+        host.page->Save();
+    } else {
+        host.page->OnReadSettingsClick();
+    }
+    QVERIFY(host.WaitForEnd(2));
+
+    const std::vector<uint8_t> held = host.page->TakeHeldImage();
+    if (fault == 0)
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(held.data()), int(held.size())).toHex(' '),
+                 sim->HoldingImage(kBlockRegister, size).toHex(' '));
+    else
+        QCOMPARE(int(held.size()), 0);
+    QCOMPARE(host.log.count(QStringLiteral("SettingsUpdate")), fault == 0 ? 2 : 1);
+    // Handed over once.
+    QVERIFY(host.page->TakeHeldImage().empty());
 }
 
 void TstSettingsPage::unfilledBlockIsNeverSaved_data()
