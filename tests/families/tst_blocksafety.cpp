@@ -221,7 +221,7 @@ void TstBlockSafety::unreadBlockIsNeverWritten()
     if (fault == TFault::Exception)
         rig.sim.SetException(3, kBlockRegister, 4);
     else if (fault == TFault::Silence)
-        rig.sim.SetSilent(3, kBlockRegister);
+        rig.Silence(3, kBlockRegister);
     QVERIFY(rig.Open());
     QSignalSpy closed(rig.window.get(), &TWorkWindow::windowClosed);
     QVERIFY(rig.WaitForTransfers());
@@ -361,7 +361,7 @@ void TstBlockSafety::brokenSaveSaysSoAndIsRepeatedWhole()
     QVERIFY(rig.ResetFrom(page, answerer));
     QVERIFY(rig.Modified());
     if (silence)
-        rig.sim.SetSilent(16, failing);
+        rig.Silence(16, failing);
     else
         rig.sim.SetException(16, failing, 4);
     rig.sim.ClearLog();
@@ -575,7 +575,7 @@ void TstBlockSafety::saveThatSentNothingIsNoBrokenBlock()
         QVERIFY(rig.CutLink());
         break;
     case TSaveFault::FirstSilent:
-        rig.sim.SetSilent(16, kBlockRegister);
+        rig.Silence(16, kBlockRegister);
         break;
     case TSaveFault::ThirdRefused:
         rig.sim.SetException(16, kBlockRegister + kBytesPerExchange, 4);

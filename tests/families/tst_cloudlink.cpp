@@ -115,7 +115,7 @@ void FailSettingsReads(TFactoryViewRig& rig, TFault fault)
     if (fault == TFault::Exception)
         rig.sim.SetException(3, TFactoryViewRig::kBlockRegister, 4);
     else
-        rig.sim.SetSilent(3, TFactoryViewRig::kBlockRegister);
+        rig.Silence(3, TFactoryViewRig::kBlockRegister);
 }
 
 // The host row of the broker group on the view's settings page.
@@ -480,7 +480,7 @@ void TstCloudLink::brokenSaveLeavesHostUnknown()
     if (fault == TFault::Exception)
         rig.sim.SetException(16, second, 4);
     else
-        rig.sim.SetSilent(16, second);
+        rig.Silence(16, second);
     rig.sim.ClearLog();
     TMessageBoxAnswerer answerer(QMessageBox::Ok);
     QSignalSpy ended(settings, &TSettingsWidgetBase::MakeSettingsEnable);

@@ -27,14 +27,16 @@ bool TFactoryViewRig::Start(uint16_t type, const QByteArray& block, TLink on)
     info.SerialLow = 5;
     sim.SetHoldingImage(kBlockRegister, block);
     link = on;
-    if (!StartLinkOnly())
-        return false;
-    // A silent instrument then costs three short waits.
+    return StartLinkOnly();
+}
+
+void TFactoryViewRig::Silence(int function, int reg)
+{
+    sim.SetSilent(function, reg);
     if (link == TLink::Tcp)
         static_cast<ModbusClientTcpip*>(client.get())->settings.timeoutMs = 500;
     else
         static_cast<ModbusClientSerial*>(client.get())->settings.timeoutMs = 1000;
-    return true;
 }
 
 bool TFactoryViewRig::StartLinkOnly()

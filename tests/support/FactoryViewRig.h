@@ -38,9 +38,14 @@ struct TFactoryViewRig
     ~TFactoryViewRig();
 
     // An instrument of `type` holding `block` at the settings register, and
-    // a client on it over `on`; on TCP it gives up on a silent instrument
-    // after three short waits.
+    // a client on it over `on`, which waits long for each answer: the
+    // instrument answers at once, and a shorter wait would let a stall of a
+    // busy machine show as an exchange asked again.
     bool Start(uint16_t type, const QByteArray& block, TLink on = TLink::Tcp);
+
+    // The instrument leaves frames of `function` at `reg` unanswered; the
+    // client then gives up after three short waits instead of long ones.
+    void Silence(int function, int reg);
     bool StartLinkOnly();
 
     // From now on no exchange gets a frame out: the serial port is gone, or
