@@ -1,6 +1,7 @@
 // Modbus TCP client against a libmodbus instrument on loopback and against a
 // scripted peer for the answers libmodbus would never send.
 
+#include "support/AnswerTimeout.h"
 #include "support/CallbackRecorder.h"
 #include "support/FrameWrittenChecks.h"
 #include "support/InstrumentSimulator.h"
@@ -24,7 +25,7 @@ namespace {
 
 constexpr int kWait = 20000;
 
-std::unique_ptr<ModbusClientTcpip> MakeClient(uint16_t port, int timeoutMs = 3000)
+std::unique_ptr<ModbusClientTcpip> MakeClient(uint16_t port, int timeoutMs = kRoomyAnswerTimeoutMs)
 {
     auto client = std::make_unique<ModbusClientTcpip>();
     client->settings.host = QStringLiteral("127.0.0.1");
@@ -329,7 +330,9 @@ void TestTcpClient::scriptedAnswers()
         return TScriptedAnswer::Silence();
     });
 
-    auto client = MakeClient(peer.Port(), 600);
+    // Only silence needs the client to give up, and a short wait tells it as
+    // surely; a peer that answers gets the long wait a stall cannot outlast.
+    auto client = answer == EAnswer::Silence ? MakeClient(peer.Port(), 600) : MakeClient(peer.Port());
     QByteArray buffer(12, '\x22');
     TRequest request(buffer.data(), 12, 3, 0, 6, 1);
     QCOMPARE(RunRequest(client.get(), &request, kWait), expected);
@@ -367,7 +370,7 @@ void TestTcpClient::writeAcknowledgements()
     peer.SetResponder([&](const QByteArray& request) {
         return TScriptedAnswer::Whole(TestFrames::Mbap(request, unitAndPdu));
     });
-    auto client = MakeClient(peer.Port(), 600);
+    auto client = MakeClient(peer.Port());
     QByteArray buffer = LeUint32(0xD0D1D2D3u);
     TRequest request(buffer.data(), 4, 16, 1006, 2, 1);
     QCOMPARE(RunRequest(client.get(), &request, kWait), expected);
@@ -509,7 +512,8 @@ void TestTcpClient::retriesPerChunk()
         sim.SetException(3, 2112, 6, failures);
     sim.SetException(3, 2000 + 112 * 3, 4, 0);   // a spent fault on chunk 4 changes nothing
 
-    auto client = MakeClient(sim.TcpPort(), 400);
+    // A short wait only where the instrument keeps silent.
+    auto client = silent ? MakeClient(sim.TcpPort(), 400) : MakeClient(sim.TcpPort());
     QByteArray buffer(2200, '\x55');
     TRequest request(buffer.data(), 2200, 3, 2000, 1100, attempts);
     request.bytesPerRequest = 224;
