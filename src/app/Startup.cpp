@@ -6,6 +6,7 @@
 
 #include "app/SingleInstance.h"
 #include "connection/TConSelectWindow.h"
+#include "widgets/TOpenBoxes.h"
 
 int RunConfigurator(QApplication& app, const QString& semaphoreKey, const QString& memoryKey)
 {
@@ -22,7 +23,7 @@ int RunConfigurator(QApplication& app, const QString& semaphoreKey, const QStrin
         QMessageBox box(QMessageBox::Warning, QString(),
                         QApplication::translate("main", "Приложение уже запущено.\nВы можете запустить только один экземпляр приложения."),
                         QMessageBox::Ok);
-        box.exec();
+        TOpenBoxes::Exec(box);
         return 1;
     }
 

@@ -16,6 +16,7 @@
 #include "widgets/TButton.h"
 #include "widgets/TFrame.h"
 #include "widgets/TLabel.h"
+#include "widgets/TOpenBoxes.h"
 #include "widgets/TTab.h"
 
 TConSelectWindow::TConSelectWindow(QWidget* parent) : QMainWindow(parent)
@@ -85,6 +86,8 @@ TConSelectWindow::TConSelectWindow(QWidget* parent) : QMainWindow(parent)
     connect(networkPage, &TMbtcpipconWidget::CanOpenSetEnabled, this, &TConSelectWindow::ConOpenButSetEnabled,
             Qt::QueuedConnection);
     connect(tab, &QTabWidget::currentChanged, this, &TConSelectWindow::OnTabChanged, Qt::QueuedConnection);
+    // Comes queued already, once the code that opened the box has gone on.
+    connect(TOpenBoxes::Notifier(), &TOpenBoxes::Ended, this, &TConSelectWindow::OnBoxEnded);
     // The first page became current before this connection existed.
     OnTabChanged(tab->currentIndex());
 }
@@ -149,8 +152,11 @@ void TConSelectWindow::ConOpenButClick()
     // connection can replace it; while it stays, nothing is connected.
     TWorkWindow* old = session ? session->Window() : nullptr;
     // A window whose close is under way already goes the way that close
-    // takes it; this click leaves it alone and connects nothing.
-    if (old && old->IsClosing())
+    // takes it. One that shows a box of its view, a question or a notice,
+    // is the engineer's to answer first, and the code that opened the box
+    // goes on with that view afterwards. Either way this click leaves the
+    // window alone and connects nothing.
+    if (old && (old->IsClosing() || old->HasOpenBox()))
         return;
     if (old && old->isVisible() && !old->close()) {
         if (old->IsClosePutOff())
@@ -193,6 +199,7 @@ void TConSelectWindow::StopWaiting()
         disconnect(waitingWindow, &QObject::destroyed, this, &TConSelectWindow::OnWaitedWindowGone);
     }
     waitingForClose = false;
+    waitedWindowClosed = false;
     waitingWindow = nullptr;
     waitingPage = nullptr;
     waitingChoice.clear();
@@ -200,8 +207,27 @@ void TConSelectWindow::StopWaiting()
 
 void TConSelectWindow::OnWaitedWindowClosed()
 {
+    if (!waitingWindow || sender() != waitingWindow)
+        return;
+    waitedWindowClosed = true;
+    ConnectAfterWaitedClose();
+}
+
+void TConSelectWindow::OnBoxEnded()
+{
+    ConnectAfterWaitedClose();
+    DeleteIdleRetired();
+}
+
+void TConSelectWindow::ConnectAfterWaitedClose()
+{
     TWorkWindow* old = waitingWindow;
-    if (!old || sender() != old)
+    if (!old || !waitedWindowClosed)
+        return;
+    // The view may have closed its window from inside a box of its own: the
+    // notice that the transfer the click waited for has ended. The code that
+    // opened the box goes on with the view once it is answered.
+    if (old->HasOpenBox())
         return;
     TConWidget* page = waitingPage;
     const QString choice = waitingChoice;
@@ -335,7 +361,7 @@ void TConSelectWindow::ShowConnectError(const QString& informativeText)
     QMessageBox box(QMessageBox::Critical, QString(), tr("Ошибка при подключении"), QMessageBox::Ok, this);
     box.setInformativeText(informativeText);
     box.setDefaultButton(QMessageBox::Ok);
-    box.exec();
+    TOpenBoxes::Exec(box);
 }
 
 void TConSelectWindow::closeEvent(QCloseEvent* event)
@@ -372,7 +398,7 @@ void TConSelectWindow::OnRetiredRequestDone(uint32_t, ModbusClientBase::TRequest
 void TConSelectWindow::DeleteIdleRetired()
 {
     for (auto it = retired.begin(); it != retired.end();) {
-        if ((*it)->IsBusy())
+        if ((*it)->IsBusy() || (*it)->HasOpenBox())
             ++it;
         else
             it = retired.erase(it);

@@ -58,6 +58,7 @@ private slots:
     void OnWaitedWindowClosed();
     void OnWaitedWindowStays();
     void OnWaitedWindowGone();
+    void OnBoxEnded();
 
 private:
     TConWidget* CurrentPage() const;
@@ -65,6 +66,9 @@ private:
     // The click's connection is made once `old` has closed, which it does
     // when the save it started on this close has succeeded.
     void WaitForClose(TWorkWindow* old, TConWidget* page, const QString& choice);
+    // Makes the waited click's connection once the awaited window has
+    // closed and no box of its view is open any more.
+    void ConnectAfterWaitedClose();
     void StopWaiting();
     void StartRequest(ModbusClientBase::TRequest* request);
     void EndConnecting();
@@ -72,7 +76,8 @@ private:
     static void ApplyLegacyIdentification(TDevInfo& info, const TDevInfo& legacy);
 
     // Frees a replaced connection's window once the client is done with its
-    // view's requests; queued ones are withdrawn first.
+    // view's requests, queued ones withdrawn first, and no box of the view
+    // is open.
     void Retire(std::unique_ptr<TWorkSession> session);
     void DeleteIdleRetired();
 
@@ -90,6 +95,8 @@ private:
     QString connectChoice;
     // The old work window a click waits for, with that click's page and choice.
     bool waitingForClose = false;
+    // It has closed; the click may still wait for a box of its view.
+    bool waitedWindowClosed = false;
     QPointer<TWorkWindow> waitingWindow;
     TConWidget* waitingPage = nullptr;
     QString waitingChoice;

@@ -34,6 +34,11 @@ bool TWorkSession::IsBusy() const
     return false;
 }
 
+bool TWorkSession::HasOpenBox() const
+{
+    return window && window->HasOpenBox();
+}
+
 void TWorkSession::WaitUntilIdle() const
 {
     while (IsBusy())

@@ -35,6 +35,9 @@ public:
     void Withdraw();
     // True while one of the view's requests is queued or running.
     bool IsBusy() const;
+    // A box of the view is open: the window may be freed only once its
+    // loop has returned, whatever the requests.
+    bool HasOpenBox() const;
     // Blocks until no request of the view is queued or running; each
     // exchange is bounded by its transport's timeouts.
     void WaitUntilIdle() const;

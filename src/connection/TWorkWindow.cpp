@@ -3,6 +3,7 @@
 #include "modbus/ModbusClientBase.h"
 #include "modbus/ModbusClientSerial.h"
 #include "modbus/ModbusClientTcpip.h"
+#include "widgets/TOpenBoxes.h"
 
 #include <QtGui/QCloseEvent>
 #include <QtGui/QGuiApplication>
@@ -64,6 +65,11 @@ bool TWorkWindow::IsClosePutOff() const
 bool TWorkWindow::IsClosing() const
 {
     return closing;
+}
+
+bool TWorkWindow::HasOpenBox() const
+{
+    return TOpenBoxes::AnyIn(this);
 }
 
 void TWorkWindow::closeEvent(QCloseEvent* event)

@@ -40,6 +40,11 @@ public:
     // taken as the window gone.
     bool IsClosing() const;
 
+    // A box of the view is open, a question or a notice: the code that
+    // opened it goes on with the view once it is answered, so nothing may
+    // take this window away before then.
+    bool HasOpenBox() const;
+
 signals:
     // The connection window comes back on this.
     void windowClosed();

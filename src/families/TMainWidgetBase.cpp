@@ -13,6 +13,7 @@
 #include "settings/TSettingsWidgetBase.h"
 #include "settings/items/CloudBrokerHostCheck.h"
 #include "settings/records/TBrokerSettings.h"
+#include "widgets/TOpenBoxes.h"
 
 TMainWidgetBase::TMainWidgetBase(ModbusClientBase* client, QWidget* parent) : TTab(parent), client(client)
 {
@@ -336,7 +337,7 @@ void TMainWidgetBase::closeEvent(QCloseEvent* event)
                                             + tr("Сохраните их ещё раз, чтобы восстановить.")
                                       : tr("Настройки были изменены"));
         box.setDefaultButton(QMessageBox::No);
-        const bool save = box.exec() == QMessageBox::Yes;
+        const bool save = TOpenBoxes::Exec(box) == QMessageBox::Yes;
         // The question's event loop may have let another close through,
         // which took the view with it; or it let a transfer start (or a
         // second close arrive that waits for one): ask again once it is over.

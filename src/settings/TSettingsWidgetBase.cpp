@@ -15,6 +15,7 @@
 #include "settings/TSettingsWidgetProto.h"
 #include "widgets/TButton.h"
 #include "widgets/TLabel.h"
+#include "widgets/TOpenBoxes.h"
 
 namespace {
 
@@ -242,7 +243,7 @@ void TSettingsWidgetBase::OnSettingsDefaultClick()
     box.setInformativeText(ResetQuestionDetails());
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
     box.setDefaultButton(QMessageBox::No);
-    if (box.exec() == QMessageBox::Yes)
+    if (TOpenBoxes::Exec(box) == QMessageBox::Yes)
         emit SettingsDefault();
 }
 
@@ -264,7 +265,7 @@ void TSettingsWidgetBase::OnReadSettingsClick()
         box.setInformativeText(tr("Изменения будут потеряны"));
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box.setDefaultButton(QMessageBox::No);
-        if (box.exec() != QMessageBox::Yes)
+        if (TOpenBoxes::Exec(box) != QMessageBox::Yes)
             return;
         // The question's event loop may have let another start run.
         if (transferPending)
@@ -397,7 +398,7 @@ void TSettingsWidgetBase::OnModbusQueryFinished(uint32_t error_code, ModbusClien
             box.setInformativeText(QString());
             box.setStandardButtons(QMessageBox::Ok);
             box.setDefaultButton(QMessageBox::Ok);
-            box.exec();
+            TOpenBoxes::Exec(box);
             // A transfer started while the box was open owns the page's
             // state now; its own completion ends it.
             if (transferPending)
@@ -443,5 +444,5 @@ void TSettingsWidgetBase::ShowBrokenSave()
                                 "- или нажмите \"Сбросить\", затем \"Сохранить\""));
     box.setStandardButtons(QMessageBox::Ok);
     box.setDefaultButton(QMessageBox::Ok);
-    box.exec();
+    TOpenBoxes::Exec(box);
 }

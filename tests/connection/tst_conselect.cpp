@@ -7,6 +7,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QPointer>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
 #include <QtGui/QCloseEvent>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
@@ -18,6 +19,7 @@
 #include <QtWidgets/QTreeWidget>
 #include <QtWidgets/QTreeWidgetItemIterator>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -28,8 +30,17 @@
 #include "connection/TMbtcpipconWidget.h"
 #include "connection/TSerialPortList.h"
 #include "connection/TWorkWindow.h"
+#include "families/TMainWidgetBase.h"
+#include "families/gwbt/TGwbtSettingsBlock.h"
+#include "families/gwrs/TGwrsSettingsBlock.h"
+#include "families/qiv/TQivSettingsBlock.h"
 #include "modbus/ModbusClientBase.h"
 #include "settings/TDevInfo.h"
+#include "settings/TSettingsWidgetBase.h"
+#include "settings/items/TBtdeviceslistTable.h"
+#include "settings/items/TDeviceslistTable.h"
+#include "support/DefaultsInUse.h"
+#include "support/FamilyRig.h"
 #include "support/FocusedEditor.h"
 #include "support/InstrumentSimulator.h"
 #include "support/MemoryImage.h"
@@ -37,6 +48,7 @@
 #include "support/PlaceholderView.h"
 #include "widgets/TButton.h"
 #include "widgets/TLabel.h"
+#include "widgets/TOpenBoxes.h"
 #include "widgets/TTab.h"
 
 using TFamily = TFamilyViewFactory::TFamily;
@@ -168,6 +180,28 @@ protected:
     }
 };
 
+// A view that puts a notice up a moment after its window has closed, as
+// one whose transfer ends just then.
+class TLateNoticeView : public TRecordingView
+{
+public:
+    TLateNoticeView(ModbusClientBase* client, const char* descriptor, QWidget* parent)
+        : TRecordingView(TFamily::Transmitter, client, descriptor, parent)
+    {
+    }
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        QTimer::singleShot(50, this, [this] {
+            QMessageBox box(QMessageBox::Information, QString(), QStringLiteral("Время установлено"),
+                            QMessageBox::Ok, this);
+            TOpenBoxes::Exec(box);
+        });
+        event->accept();
+    }
+};
+
 bool gUseBusyViews = false;
 
 TFamilyViewFactory::TView CreateFake(TFamily family, ModbusClientBase* client, const char* descriptor,
@@ -230,6 +264,110 @@ QTabWidget* EditAddressLeftOpen(TWorkWindow* work)
         return nullptr;
     spin->setValue(42);
     return view;
+}
+
+// ---------------------------------------------------------------- boxes of a view
+
+// How a row brings a box of the view up.
+enum class TBoxRoad {
+    Reset,          // "Сбросить"
+    Read,           // "Читать" over changed settings
+    CloudHost,      // "Сохранить" on a cloud instrument, the broker host emptied
+    Clock,          // "Уст.время", the click coming while its notice is up
+    ClockUnderWay,  // "Уст.время", the click coming while the clock is being set
+    RsDelete,       // a used row's delete button, RS-485 gateway
+    BtDelete,       // a used row's delete button, Bluetooth gateway
+    Saved,          // "Сохранить"
+    BrokenSave,     // "Сохранить", the instrument refusing its second exchange
+    CloseQuestion,  // closing the window over changed settings
+};
+
+// The instrument a row's view is opened on.
+struct TBoxInstrument
+{
+    uint16_t type;
+    QByteArray block;
+};
+
+const QByteArray kHeldHost("broker.held.test");
+
+template <class Block>
+QByteArray ZeroedImage(void (*fill)(Block&))
+{
+    Block block;
+    std::memset(static_cast<void*>(&block), 0, sizeof block);
+    fill(block);
+    QByteArray image = ImageOf(block);
+    StoreCrc32Trailer(image);
+    return image;
+}
+
+TBoxInstrument BoxInstrument(TBoxRoad road)
+{
+    switch (road) {
+    case TBoxRoad::Reset:
+    case TBoxRoad::Read:
+    case TBoxRoad::CloseQuestion:
+        return {0x0C01, WithCrc32Trailer(LeUint32(17) + LeUint32(3) + LeUint32(1) + LeUint32(0) + LeUint32(1))};
+    case TBoxRoad::RsDelete:
+        return {0x0802, ZeroedImage<TGwrsSettingsBlock>([](TGwrsSettingsBlock& b) {
+                    b.devices[0] = {0, 7, 0, TRsDevice::FirstModelCode, 0, 1};
+                })};
+    case TBoxRoad::BtDelete:
+        return {0x0812, ZeroedImage<TGwbtSettingsBlock::Ethernet>([](TGwbtSettingsBlock::Ethernet& b) {
+                    b.devices.devices[0].mac[0] = 0x2010;
+                    b.devices.devices[0].mac[1] = 0x4030;
+                    b.devices.devices[0].mac[2] = 0x6050;
+                    b.devices.silenceTimeout = 5;
+                })};
+    default:
+        // A cloud logger on Wi-Fi that holds a broker host.
+        return {0x0444, ZeroedImage<TQivSettingsBlock::Wifi2>([](TQivSettingsBlock::Wifi2& b) {
+                    std::memcpy(b.broker.host, kHeldHost.constData(), size_t(kHeldHost.size()));
+                })};
+    }
+}
+
+QList<TSettingsWidgetBase*> SettingsPages(QTabWidget* view)
+{
+    QList<TSettingsWidgetBase*> pages;
+    for (int i = 0; view && i < view->count(); ++i)
+        if (auto* page = qobject_cast<TSettingsWidgetBase*>(view->widget(i)))
+            pages.append(page);
+    return pages;
+}
+
+// No transfer of the view is under way and its pages take clicks again.
+bool ViewIdle(QTabWidget* view)
+{
+    for (TSettingsWidgetBase* page : SettingsPages(view))
+        if (page->IsTransferBusy() || !page->isEnabled())
+            return false;
+    return true;
+}
+
+bool Modified(QTabWidget* view)
+{
+    bool modified = false;
+    if (auto* frame = qobject_cast<TMainWidgetBase*>(view))
+        frame->AreModifed(modified);
+    return modified;
+}
+
+// Makes the tab that holds a `Table` current; its button of record 0's
+// row, or null.
+template <class Table>
+TButton* DeleteButtonOfFirstRecord(QTabWidget* view)
+{
+    for (int i = 0; i < view->count(); ++i) {
+        auto* table = view->widget(i)->findChild<Table*>();
+        if (!table)
+            continue;
+        view->setCurrentIndex(i);
+        const QModelIndex cell = table->QTableView::model()->index(table->RowOfRecord(0), Table::DeleteColumn);
+        return qobject_cast<TButton*>(table->indexWidget(cell));
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -746,6 +884,45 @@ private slots:
         QCOMPARE(FramesOf(*rtu, 16).size(), 0);
     }
 
+    // The old view puts a notice up once its window has closed, and the
+    // connection that replaces the window succeeds while the notice is up:
+    // the old window stays until the notice has been answered.
+    void replacedWindowOutlivesItsBox()
+    {
+        expectedBoxes = 1;
+        for (TFamily f : {TFamily::Logger, TFamily::Transmitter, TFamily::BluetoothGateway, TFamily::Rs485Gateway}) {
+            saved.append(TFamilyViewFactory::SetCreator(f, [](ModbusClientBase* c, const char* d, QWidget* p) {
+                return TFamilyViewFactory::TView{new TLateNoticeView(c, d, p), {}, {}, {}};
+            }));
+        }
+        tcp->SetHoldingImage(0, IdentImage(0x0C02));
+        OpenWindow();
+        ConnectTcp();
+        QTRY_VERIFY(VisibleWorkWindow());
+        QPointer<TWorkWindow> first = VisibleWorkWindow();
+
+        // Room for a busy machine to put the notice up before the next
+        // identification ends.
+        tcp->SetDelay(3, 0, 2000);
+        bool replacedMeanwhile = false;
+        bool firstAliveMeanwhile = false;
+        answerer->HoldOpen(QStringLiteral("Время установлено"), {}, [&] {
+            replacedMeanwhile = VisibleWorkWindow() && VisibleWorkWindow() != first.data();
+            if (!replacedMeanwhile)
+                return false;
+            firstAliveMeanwhile = bool(first);
+            return true;
+        });
+        window->show();
+        window->ConOpenButClick();
+        QTRY_VERIFY_WITH_TIMEOUT(answerer->Count() == 1, 15000);
+        QVERIFY(replacedMeanwhile);
+        QVERIFY(firstAliveMeanwhile);
+        QTRY_VERIFY_WITH_TIMEOUT(!first, 10000);
+        QCOMPARE(WorkWindowCount(), 1);
+        QCOMPARE(FramesOf(*tcp, 3, 0).size(), 2);
+    }
+
     // The same TCP client is aimed at another instrument while the old
     // view's save is still queued and running on it: the rest of that save
     // and the read queued behind it still go to the old instrument.
@@ -1047,6 +1224,215 @@ private slots:
         QTest::qWait(300);
         QCOMPARE(FramesOf(*tcp, 3, 0).size(), 2);
         QCOMPARE(gCreated.size(), size_t(2));
+    }
+
+    // A "Подключить" that comes, queued, while a box of the open work
+    // window's view is up (the button's click and Enter in a page come
+    // queued; the connection window is hidden meanwhile, but need not be):
+    // every question and notice a view puts up, with each of its answers.
+    // The box's loop runs the click, and the code that opened the box goes
+    // on with its view once the box is answered, so no connection may
+    // replace that window meanwhile. A click that finds a box up connects
+    // nothing, as one that finds the window's close under way; one made
+    // before, that waits for the view's own transfer to end (the clock's
+    // write), connects once the notice of that end has been answered,
+    // although the view closed its window from inside it. Whatever the
+    // answer, the instrument receives only what the engineer chose, and one
+    // work window is left.
+    void clickWhileOldViewShowsBox_data()
+    {
+        QTest::addColumn<int>("road");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("saves");    // saves of the block the engineer chose
+        QTest::addColumn<int>("clocks");   // clock writes the engineer chose
+
+        const int yes = QMessageBox::Yes;
+        const int no = QMessageBox::No;
+        const int ok = QMessageBox::Ok;
+        const QString clock = QStringLiteral("Время установлено");
+        const QString remove = QStringLiteral("Удалить запись?");
+        auto row = [](const QByteArray& name, TBoxRoad road, const QString& text, int answer, int saves,
+                      int clocks) { QTest::newRow(name.constData()) << int(road) << text << answer << saves << clocks; };
+        // A question, answered either way; Yes may save.
+        auto asked = [&](const QByteArray& name, TBoxRoad road, const QString& text, int savesOnYes) {
+            row(name + ", Yes", road, text, yes, savesOnYes, 0);
+            row(name + ", No", road, text, no, 0, 0);
+        };
+        asked("reset", TBoxRoad::Reset, QStringLiteral("Сбросить настройки на всех вкладках?"), 0);
+        asked("read", TBoxRoad::Read, QStringLiteral("Прочитать настройки?"), 0);
+        asked("cloud host", TBoxRoad::CloudHost, QStringLiteral("Адрес брокера Mqtt не задан"), 1);
+        row("clock set", TBoxRoad::Clock, clock, ok, 0, 1);
+        row("clock being set", TBoxRoad::ClockUnderWay, clock, ok, 0, 1);
+        asked("RS-485 delete", TBoxRoad::RsDelete, remove, 0);
+        asked("Bluetooth delete", TBoxRoad::BtDelete, remove, 0);
+        row("saved", TBoxRoad::Saved, QStringLiteral("Настройки сохранены"), ok, 1, 0);
+        row("save broken off", TBoxRoad::BrokenSave, QStringLiteral("Ошибка при сохранении настроек"), ok, 1, 0);
+        asked("close question", TBoxRoad::CloseQuestion, QStringLiteral("Сохранить настройки?"), 1);
+    }
+    void clickWhileOldViewShowsBox()
+    {
+        QFETCH(int, road);
+        QFETCH(QString, text);
+        QFETCH(int, answer);
+        QFETCH(int, saves);
+        QFETCH(int, clocks);
+        const auto boxRoad = TBoxRoad(road);
+        const bool clickFirst = boxRoad == TBoxRoad::ClockUnderWay;
+        expectedBoxes = -1;   // a save's notice, the close question of the next click
+        // Boxes the row does not answer itself save nothing, come as they may.
+        answerer = std::make_unique<TMessageBoxAnswerer>(QMessageBox::No);
+        // The program names no broker host of its own: the factory values
+        // leave the host empty.
+        TDefaultsInUse defaults{QByteArray()};
+        QVERIFY(defaults.IsValid());
+        const TBoxInstrument instrument = BoxInstrument(boxRoad);
+        tcp->SetHoldingImage(0, IdentImage(instrument.type));
+        tcp->SetHoldingImage(2000, instrument.block);
+        // The host the instrument holds stays unknown to the view: its first
+        // read fails.
+        if (boxRoad == TBoxRoad::CloudHost)
+            tcp->SetException(3, 2000, 4);
+        OpenWindow();
+        ConnectTcp();
+        QTRY_VERIFY_WITH_TIMEOUT(VisibleWorkWindow(), 10000);
+        QPointer<TWorkWindow> first = VisibleWorkWindow();
+        QPointer<QTabWidget> view = qobject_cast<QTabWidget*>(first->MainWidget());
+        QVERIFY(view);
+        QTRY_VERIFY_WITH_TIMEOUT(ViewIdle(view), 15000);
+        tcp->ClearFaults();
+        TSettingsWidgetBase* page = SettingsPages(view).first();
+        view->setCurrentWidget(page);
+        const auto reset = [&] {
+            QSignalSpy done(page, &TSettingsWidgetBase::SettingsDefault);
+            answerer->Answer(QMessageBox::Yes);
+            QTest::mouseClick(familyrig::FindButton(page, QStringLiteral("Сбросить")), Qt::LeftButton);
+            QTRY_COMPARE(done.count(), 1);
+            // Taken by the view: the settings differ from the instrument's.
+            QTRY_VERIFY(Modified(view));
+        };
+        const auto post = [](auto* receiver, auto slot) {
+            QMetaObject::invokeMethod(receiver, slot, Qt::QueuedConnection);
+        };
+
+        // While the box is up: the click comes, and the box stays open as
+        // long as an identification over the loopback and the replacement
+        // of a window take, with room.
+        QDeadlineTimer held;
+        int identsMeanwhile = -1;
+        int windowsMeanwhile = -1;
+        bool oldShownMeanwhile = false;
+        answerer->HoldOpen(
+            text,
+            [&] {
+                if (!clickFirst)
+                    post(window.get(), &TConSelectWindow::ConOpenButClick);
+                held = QDeadlineTimer(1500);
+            },
+            [&] {
+                if (!held.hasExpired())
+                    return false;
+                identsMeanwhile = FramesOf(*tcp, 3, 0).size();
+                windowsMeanwhile = WorkWindowCount();
+                oldShownMeanwhile = first && first->isVisible();
+                return true;
+            });
+        switch (boxRoad) {
+        case TBoxRoad::Reset:
+            answerer->Answer(QMessageBox::StandardButton(answer));
+            QTest::mouseClick(familyrig::FindButton(page, QStringLiteral("Сбросить")), Qt::LeftButton);
+            break;
+        case TBoxRoad::Read:
+            reset();
+            answerer->Answer(QMessageBox::StandardButton(answer));
+            QTest::mouseClick(familyrig::FindButton(page, QStringLiteral("Читать")), Qt::LeftButton);
+            break;
+        case TBoxRoad::CloudHost:
+            reset();
+            answerer->Answer(QMessageBox::StandardButton(answer));
+            QTest::mouseClick(familyrig::FindButton(page, QStringLiteral("Сохранить")), Qt::LeftButton);
+            break;
+        case TBoxRoad::Clock:
+            QTest::mouseClick(familyrig::FindButton(page, QStringLiteral("Уст.время")), Qt::LeftButton);
+            break;
+        case TBoxRoad::ClockUnderWay:
+            // Room for a busy machine to click while the write is on the wire.
+            tcp->SetDelay(16, 1006, 2000);
+            QTest::mouseClick(familyrig::FindButton(page, QStringLiteral("Уст.время")), Qt::LeftButton);
+            QTRY_VERIFY(!page->isEnabled());
+            post(window.get(), &TConSelectWindow::ConOpenButClick);
+            QTRY_VERIFY(window->IsConnecting());
+            QVERIFY(first->isVisible());
+            break;
+        case TBoxRoad::RsDelete:
+        case TBoxRoad::BtDelete: {
+            TButton* button = boxRoad == TBoxRoad::RsDelete ? DeleteButtonOfFirstRecord<TDeviceslistTable>(view)
+                                                             : DeleteButtonOfFirstRecord<TBtdeviceslistTable>(view);
+            QVERIFY(button);
+            answerer->Answer(QMessageBox::StandardButton(answer));
+            QTest::mouseClick(button, Qt::LeftButton);
+            break;
+        }
+        case TBoxRoad::BrokenSave:
+            tcp->SetException(16, 2112, 4);
+            Q_FALLTHROUGH();
+        case TBoxRoad::Saved:
+            QTest::mouseClick(familyrig::FindButton(page, QStringLiteral("Сохранить")), Qt::LeftButton);
+            break;
+        case TBoxRoad::CloseQuestion:
+            reset();
+            answerer->Answer(QMessageBox::StandardButton(answer));
+            post(first.data(), &QWidget::close);
+            break;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(identsMeanwhile >= 0, 15000);
+        const TMessageBoxAnswerer::TSeenBox* box = answerer->LastWithText(text);
+        QVERIFY(box);
+        QCOMPARE(int(box->clicked), answer);
+        // Nothing was connected while the box was up. The clock's notice
+        // comes as the write the click waits for ends: the view closes its
+        // window from inside it.
+        QCOMPARE(identsMeanwhile, 1);
+        QCOMPARE(windowsMeanwhile, 1);
+        QCOMPARE(oldShownMeanwhile, !clickFirst);
+
+        if (!clickFirst) {
+            // The click has ended with nothing connected; the window is
+            // where the answer took it.
+            QTest::qWait(300);
+            QCOMPARE(FramesOf(*tcp, 3, 0).size(), 1);
+            QVERIFY(!window->IsConnecting());
+            QCOMPARE(first->isVisible(), boxRoad != TBoxRoad::CloseQuestion);
+            // A new click, once the view has done what the answer started,
+            // connects once; changed settings are left unsaved.
+            QTRY_VERIFY_WITH_TIMEOUT(ViewIdle(view) && window->isEnabled(), 15000);
+            answerer->Answer(QMessageBox::No);
+            window->show();
+            window->ConOpenButClick();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(VisibleWorkWindow() && VisibleWorkWindow() != first.data(), 20000);
+        QTest::qWait(300);
+        QCOMPARE(FramesOf(*tcp, 3, 0).size(), 2);
+        QTRY_VERIFY_WITH_TIMEOUT(!first, 20000);
+        QCOMPARE(WorkWindowCount(), 1);
+
+        // Every write is one the engineer chose: the block's saves start at
+        // its first register, the clock's write at its own.
+        const int blockEnd = 2000 + instrument.block.size() / 2;
+        int unchosen = 0;
+        for (const TLoggedFrame& frame : tcp->Log()) {
+            const int reg = frame.FirstRegister();
+            const bool chosen = frame.Function() == 16
+                && ((clocks > 0 && reg == 1006) || (saves > 0 && reg >= 2000 && reg < blockEnd));
+            const bool write = frame.Function() == 5 || frame.Function() == 6 || frame.Function() == 15
+                || frame.Function() == 16;
+            unchosen += write && !chosen ? 1 : 0;
+        }
+        QCOMPARE(unchosen, 0);
+        QCOMPARE(FramesOf(*tcp, 16, 2000).size(), saves);
+        QCOMPARE(FramesOf(*tcp, 16, 1006).size(), clocks);
+        if (saves == 0)
+            QCOMPARE(tcp->HoldingImage(2000, instrument.block.size()).toHex(' '), instrument.block.toHex(' '));
     }
 
     // Closing the program right after a work window started its save: the

@@ -34,6 +34,13 @@ void TMessageBoxAnswerer::WhileOpen(const QString& text, std::function<void()> r
     action = std::move(run);
 }
 
+void TMessageBoxAnswerer::HoldOpen(const QString& text, std::function<void()> onOpen, std::function<bool()> until)
+{
+    holdText = text;
+    onHold = std::move(onOpen);
+    release = std::move(until);
+}
+
 bool TMessageBoxAnswerer::WaitForBoxes(int count, int timeoutMs)
 {
     const QDeadlineTimer deadline(timeoutMs);
@@ -72,11 +79,38 @@ void TMessageBoxAnswerer::Poll()
     // keeps firing.
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         auto* box = qobject_cast<QMessageBox*>(widget);
-        if (box && box->isVisible() && !box->property("cfgAnswered").toBool()) {
+        if (box && box->isVisible() && !box->property("cfgAnswered").toBool() && !Holds(box)) {
             AnswerBox(box);
             return;   // one per tick: the click may close and delete others
         }
     }
+}
+
+bool TMessageBoxAnswerer::Holds(QMessageBox* box)
+{
+    if (!held) {
+        if (holdText.isEmpty() || box->text() != holdText)
+            return false;
+        // One box only: another saying the same is answered as it comes.
+        held = box;
+        holdText.clear();
+        // Its answer is the one planned next when it comes up; boxes that
+        // come up while it is held take those planned after it.
+        heldChoice = plan.isEmpty() ? QVariant() : plan.takeFirst();
+        if (onHold)
+            onHold();
+    }
+    if (box != held)
+        return false;
+    if (release && !release())
+        return true;
+    if (heldChoice.isValid())
+        plan.prepend(heldChoice);
+    heldChoice = QVariant();
+    held = nullptr;
+    onHold = nullptr;
+    release = nullptr;
+    return false;
 }
 
 void TMessageBoxAnswerer::AnswerBox(QMessageBox* box)

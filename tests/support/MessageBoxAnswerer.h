@@ -2,6 +2,7 @@
 
 #include <QtCore/QList>
 #include <QtCore/QObject>
+#include <QtCore/QPointer>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QVariant>
@@ -44,6 +45,13 @@ public:
     // that box is still open; it is answered when the action returns. Boxes
     // the action brings up are answered meanwhile, in turn with the plan.
     void WhileOpen(const QString& text, std::function<void()> action);
+    // Leaves the next box saying `text` open, its own event loop running as
+    // it would while the engineer reads it, until `release` holds (asked at
+    // every tick). `onOpen` runs once, at the first tick that sees the box;
+    // it must not spin the event loop. The box takes the answer planned
+    // next when it came up (or the fallback); boxes that come up meanwhile
+    // are answered as usual, with the answers planned after it.
+    void HoldOpen(const QString& text, std::function<void()> onOpen, std::function<bool()> release);
 
     QList<TSeenBox> Seen() const { return seen; }
     int Count() const { return seen.size(); }
@@ -58,6 +66,8 @@ public:
 private:
     void Poll();
     void AnswerBox(QMessageBox* box);
+    // Whether `box` is the one held open and is not to be answered yet.
+    bool Holds(QMessageBox* box);
 
     QTimer* timer;
     QMessageBox::StandardButton fallback;
@@ -65,4 +75,9 @@ private:
     QList<TSeenBox> seen;
     QString actionText;
     std::function<void()> action;
+    QString holdText;
+    QPointer<QMessageBox> held;
+    QVariant heldChoice;
+    std::function<void()> onHold;
+    std::function<bool()> release;
 };

@@ -14,6 +14,7 @@
 #include "families/qiv/TRsSettingsTree.h"
 #include "families/qiv/TWifiSettingsTree.h"
 #include "widgets/TButton.h"
+#include "widgets/TOpenBoxes.h"
 
 namespace TQiv {
 
@@ -121,7 +122,7 @@ void TSettingsWidget::OnModbusRsFinished(uint32_t error_code, ModbusClientBase::
     QMessageBox box(QMessageBox::Information, QString(), tr("Время установлено"), QMessageBox::Ok, this);
     box.setInformativeText(QString());
     box.setDefaultButton(QMessageBox::Ok);
-    box.exec();
+    TOpenBoxes::Exec(box);
     // A block that holds no settings stays out of sight: the clock write
     // says nothing about it.
     if (!IsBlockFilled())

@@ -4,6 +4,7 @@
 
 #include "settings/items/TBrokerSettingsItem.h"
 #include "settings/records/TBrokerSettings.h"
+#include "widgets/TOpenBoxes.h"
 
 bool MaySaveCloudBroker(const TBrokerSettings& broker, const TBrokerSettings* held, QWidget* page)
 {
@@ -17,5 +18,5 @@ bool MaySaveCloudBroker(const TBrokerSettings& broker, const TBrokerSettings* he
                                                    "Сохранить настройки без адреса?"));
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
     box.setDefaultButton(QMessageBox::No);
-    return box.exec() == QMessageBox::Yes;
+    return TOpenBoxes::Exec(box) == QMessageBox::Yes;
 }

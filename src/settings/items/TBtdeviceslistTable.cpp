@@ -5,6 +5,7 @@
 #include "settings/items/EditorRows.h"
 #include "settings/items/TBtdeviceslistTableDelegate.h"
 #include "settings/records/TBtDevice.h"
+#include "widgets/TOpenBoxes.h"
 
 #include <QEvent>
 #include <QHeaderView>
@@ -228,7 +229,7 @@ bool TBtdeviceslistTable::ConfirmDelete(int record, QWidget* parent)
                     parent);
     box.setInformativeText(tr("Удалить запись №%1").arg(record));
     box.setDefaultButton(QMessageBox::No);
-    return box.exec() == QMessageBox::Yes;
+    return TOpenBoxes::Exec(box) == QMessageBox::Yes;
 }
 
 void TBtdeviceslistTable::DeleteRecord(int record, QWidget* boxParent)

@@ -5,6 +5,7 @@
 #include "settings/items/TDeviceslistTableDelegate.h"
 #include "settings/records/TRsDevice.h"
 #include "settings/records/TSpecification.h"
+#include "widgets/TOpenBoxes.h"
 
 #include <QEvent>
 #include <QHeaderView>
@@ -207,7 +208,7 @@ bool TDeviceslistTable::ConfirmDelete(QWidget* parent, int record)
     box.setInformativeText(tr("Удалить запись №%1").arg(record));
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
     box.setDefaultButton(QMessageBox::No);
-    return box.exec() == QMessageBox::Yes;
+    return TOpenBoxes::Exec(box) == QMessageBox::Yes;
 }
 
 void TDeviceslistTable::OnDeleteClicked(const QPersistentModelIndex& index, QWidget* boxParent)
