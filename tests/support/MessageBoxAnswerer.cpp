@@ -136,8 +136,17 @@ void TMessageBoxAnswerer::AnswerBox(QMessageBox* box)
     } else {
         button = box->button(static_cast<QMessageBox::StandardButton>(choice.toInt()));
     }
+    // An answer the box does not offer takes the way out the box itself
+    // would on Escape, never a Yes nobody planned.
+    if (!button)
+        button = box->escapeButton();
+    for (QAbstractButton* candidate : box->buttons()) {
+        const QMessageBox::ButtonRole role = box->buttonRole(candidate);
+        if (!button && (role == QMessageBox::RejectRole || role == QMessageBox::NoRole))
+            button = candidate;
+    }
     if (!button && !box->buttons().isEmpty())
-        button = box->escapeButton() ? box->escapeButton() : box->buttons().constFirst();
+        button = box->buttons().constFirst();
     if (button) {
         record.clickedText = button->text();
         record.clicked = box->standardButton(button);

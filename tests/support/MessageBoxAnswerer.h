@@ -14,7 +14,9 @@ class QTimer;
 
 // Answers message boxes (modal or not) shown while it lives, from a timer in
 // the GUI thread, and records what each box said. Planned answers are used
-// in order, one per box; once they run out, `fallback` is clicked.
+// in order, one per box; once they run out, `fallback` is clicked. A box
+// without the answer chosen is left its own way out (No, Cancel), never the
+// first button, which may be a Yes nobody planned.
 class TMessageBoxAnswerer : public QObject
 {
     Q_OBJECT
