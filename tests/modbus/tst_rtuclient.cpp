@@ -17,6 +17,7 @@
 #include <QtCore/QElapsedTimer>
 #include <QtTest/QtTest>
 
+#include <algorithm>
 #include <memory>
 
 using TRequest = ModbusClientBase::TRequest;
@@ -497,12 +498,12 @@ void TestRtuClient::lateInstrumentNeverShiftsChunks()
                      qPrintable(QStringLiteral("frame %1 at %2 follows frame %3 at %4")
                                     .arg(j + 1).arg(next).arg(j).arg(log[j].FirstRegister())));
         }
-        // A request whose every exchange was judged got nothing.
+        // A request whose every exchange was judged got nothing. The last
+        // frame of a round is never judged: no frame follows it.
         for (int run = 0, from = 0; run < requests; from = lastFrame[run] + 1, ++run) {
-            bool all = lastFrame[run] >= from;
-            for (int j = from; j <= lastFrame[run] && j + 1 < log.size(); ++j)
-                all = all && judged[j];
-            if (!all || lastFrame[run] + 1 >= log.size())
+            const bool all = lastFrame[run] >= from
+                && std::all_of(judged.begin() + from, judged.begin() + lastFrame[run] + 1, [](bool j) { return j; });
+            if (!all)
                 continue;
             QCOMPARE(outcomes[run].first, 23u);
             QCOMPARE(outcomes[run].second, untouched);
