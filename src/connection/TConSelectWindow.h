@@ -63,8 +63,13 @@ private slots:
 private:
     TConWidget* CurrentPage() const;
     void Connect(TConWidget* page, const QString& choice);
-    // The click's connection is made once `old` has closed, which it does
-    // when the save it started on this close has succeeded.
+    // The click's connection is made once `old` has closed and no box of
+    // its view is open any more. The view goes on with the close it put off
+    // once every transfer of its own has ended, the save its close question
+    // started or one under way before (a read, the logger's clock write),
+    // and may close the window from inside the box that tells of that end.
+    // A save that failed, or a close refused on the way, ends the click
+    // with nothing connected.
     void WaitForClose(TWorkWindow* old, TConWidget* page, const QString& choice);
     // Makes the waited click's connection once the awaited window has
     // closed and no box of its view is open any more.

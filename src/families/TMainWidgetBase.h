@@ -109,7 +109,9 @@ protected:
 
     // A save broke off after a frame of it had gone out: until the next
     // read or save, nothing is known of what the instrument holds. Called
-    // as the frame takes the end of that save.
+    // as the frame takes the end of that save, and again as it takes the
+    // end of each later transfer of that page (a failed read, the logger's
+    // clock write) for as long as the page says its block may be cut in two.
     virtual void HeldBlocksUnknown() {}
 
     // The page whose save the close question starts: the first settings

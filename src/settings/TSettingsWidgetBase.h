@@ -60,11 +60,12 @@ public:
     void ClearInstrumentBlockBroken();
 
     // Hands over, once, the block as the instrument holds it after this
-    // page's last transfer, where that transfer took one: what a read with a
-    // valid trailer brought, or what a successful save sent. Empty after any
-    // other transfer and once handed over. A copy of its own: the view may
-    // correct the block as it draws it, and the next transfer reuses the
-    // transfer image.
+    // page's last read or save, where that one took a block: what a read
+    // with a valid trailer brought, or what a successful save sent. Empty
+    // after a read or save that took none and once handed over; a transfer
+    // outside the block (the logger's clock write) leaves it as it was. A
+    // copy of its own: the view may correct the block as it draws it, and
+    // the next transfer reuses the transfer image.
     std::vector<uint8_t> TakeHeldImage();
 
     // Stores what an editor still open holds, and closes it, so that the

@@ -20,23 +20,39 @@ QList<TOpenBox>& OpenBoxes()
     return open;
 }
 
+// The entry of one box from before it shows until Exec is left, by its
+// return or by a throw: a window left counted busy would never be freed.
+class TOpenEntry
+{
+public:
+    explicit TOpenEntry(QDialog& box) : box(&box) { OpenBoxes().append(TOpenBox{&box, box.parentWidget()}); }
+    ~TOpenEntry()
+    {
+        // Its own entry, not the outermost: a box opened inside another
+        // box's loop, over another window, ends while that one stays open.
+        QList<TOpenBox>& open = OpenBoxes();
+        for (int i = open.size() - 1; i >= 0; --i) {
+            if (open.at(i).box == box) {
+                open.removeAt(i);
+                break;
+            }
+        }
+        QMetaObject::invokeMethod(TOpenBoxes::Notifier(), &TOpenBoxes::Ended, Qt::QueuedConnection);
+    }
+    Q_DISABLE_COPY_MOVE(TOpenEntry)
+
+private:
+    const QDialog* box;
+};
+
 } // namespace
 
 int TOpenBoxes::Exec(QDialog& box)
 {
-    OpenBoxes().append(TOpenBox{&box, box.parentWidget()});
-    const int result = box.exec();
     // Once the box has hidden, its loop may still run what is queued before
-    // it returns: the box is open until here.
-    QList<TOpenBox>& open = OpenBoxes();
-    for (int i = open.size() - 1; i >= 0; --i) {
-        if (open.at(i).box == &box) {
-            open.removeAt(i);
-            break;
-        }
-    }
-    QMetaObject::invokeMethod(Notifier(), &TOpenBoxes::Ended, Qt::QueuedConnection);
-    return result;
+    // it returns: the box is open until then.
+    const TOpenEntry entry(box);
+    return box.exec();
 }
 
 bool TOpenBoxes::AnyIn(const QWidget* window)

@@ -20,7 +20,8 @@ class TOpenBoxes : public QObject
 
 public:
     // Runs `box` modally and returns what its exec() returns. The box counts
-    // as open from before it shows until its loop has returned.
+    // as open from before it shows until its loop has returned, or until an
+    // exception has left it; Ended follows either way.
     static int Exec(QDialog& box);
 
     // Whether a box whose parent lies in `window` is open.

@@ -235,9 +235,9 @@ int WorkWindowCount()
 }
 
 // On the transmitter view of `work`: its settings tab, once the address
-// row shows 17, with an editor left open on that row holding 42. The view,
-// or null.
-QTabWidget* EditAddressLeftOpen(TWorkWindow* work)
+// row shows `shown`, with an editor left open on that row holding `typed`.
+// The view, or null.
+QTabWidget* EditAddressLeftOpen(TWorkWindow* work, int shown = 17, int typed = 42)
 {
     auto* view = qobject_cast<QTabWidget*>(work->MainWidget());
     if (!view)
@@ -249,8 +249,8 @@ QTabWidget* EditAddressLeftOpen(TWorkWindow* work)
     while (!address && !deadline.hasExpired()) {
         for (QTreeWidget* t : view->widget(1)->findChildren<QTreeWidget*>())
             for (QTreeWidgetItemIterator it(t); *it; ++it)
-                if ((*it)->text(0) == QStringLiteral("Сетевой адрес Modbus") && (*it)->text(1) == "17"
-                    && t->isEnabled()) {
+                if ((*it)->text(0) == QStringLiteral("Сетевой адрес Modbus")
+                    && (*it)->text(1) == QString::number(shown) && t->isEnabled()) {
                     tree = t;
                     address = *it;
                 }
@@ -262,7 +262,7 @@ QTabWidget* EditAddressLeftOpen(TWorkWindow* work)
     auto* spin = qobject_cast<QSpinBox*>(OpenFocusedEditor(tree, tree->indexFromItem(address, 1)));
     if (!spin)
         return nullptr;
-    spin->setValue(42);
+    spin->setValue(typed);
     return view;
 }
 
@@ -1152,6 +1152,61 @@ private slots:
         QCOMPARE(FramesOf(*tcp, 16).size(), 0);
         QCOMPARE(tcp->HoldingImage(2000, 24).toHex(' '), block.toHex(' '));
         QTRY_VERIFY_WITH_TIMEOUT(!first, 20000);
+        QCOMPARE(WorkWindowCount(), 1);
+    }
+
+    // Two clicks, one after the other, each made while the open window has
+    // changed settings: each waits for the save its close question started
+    // and connects only once its own window has gone. The second question
+    // ends, and says so, while that window's save is still on the wire: a
+    // wait over must leave nothing of itself to the next one.
+    void waitedConnectionsOneAfterAnother()
+    {
+        const QByteArray block =
+            WithCrc32Trailer(LeUint32(17) + LeUint32(3) + LeUint32(1) + LeUint32(0) + LeUint32(1));
+        tcp->SetHoldingImage(0, IdentImage(0x0C01));
+        tcp->SetHoldingImage(2000, block);
+        // The saves take long enough for a click to wait on each.
+        tcp->SetDelay(16, 2000, 1000);
+        OpenWindow();
+        ConnectTcp();
+        QTRY_VERIFY(VisibleWorkWindow());
+        QPointer<TWorkWindow> old = VisibleWorkWindow();
+        const QList<int> addresses = {17, 42, 43};
+        for (int round = 1; round <= 2; ++round) {
+            QVERIFY(EditAddressLeftOpen(old, addresses.at(round - 1), addresses.at(round)));
+            int identsAtClose = -1;
+            QObject roundScope;
+            connect(old.data(), &TWorkWindow::windowClosed, &roundScope,
+                    [&] { identsAtClose = FramesOf(*tcp, 3, 0).size(); });
+            answerer->Answer(QMessageBox::Yes);
+            window->show();
+            window->ConOpenButClick();
+            QCOMPARE(answerer->CountText(QStringLiteral("Сохранить настройки?")), round);
+
+            // The word that the question has ended comes before the save can
+            // end: the click still waits, the window there, nothing connected.
+            QCoreApplication::sendPostedEvents();
+            QVERIFY(old->isVisible());
+            QVERIFY(window->IsConnecting());
+            QVERIFY(!window->isEnabled());
+            QCOMPARE(FramesOf(*tcp, 3, 0).size(), round);
+
+            // Saved, the window goes, and only then is the next one asked for.
+            QTRY_VERIFY_WITH_TIMEOUT(VisibleWorkWindow() && VisibleWorkWindow() != old.data(), 20000);
+            QCOMPARE(identsAtClose, round);
+            QCOMPARE(answerer->CountText(QStringLiteral("Настройки сохранены")), round);
+            QTRY_VERIFY_WITH_TIMEOUT(!old, 20000);
+            old = VisibleWorkWindow();
+        }
+        expectedBoxes = 4;   // each round's question and its save's notice
+        QByteArray written = block;
+        written.replace(0, 4, LeUint32(43));
+        StoreCrc32Trailer(written);
+        QCOMPARE(tcp->HoldingImage(2000, 24).toHex(' '), written.toHex(' '));
+        QCOMPARE(FramesOf(*tcp, 16).size(), 2);
+        QTest::qWait(300);
+        QCOMPARE(FramesOf(*tcp, 3, 0).size(), 3);
         QCOMPARE(WorkWindowCount(), 1);
     }
 

@@ -319,6 +319,19 @@ void TstModemGroup::decodesStatus_data()
         << false << initTimeout.Word() << uint32_t(0) << QByteArray() << QStringLiteral("нет связи") << false
         << StartedRows(QStringLiteral("Ошибка подключения"));
 
+    // The same holds for the publication result: 1 and 3 alike.
+    TFields publishError;
+    publishError.p = 1;
+    publishError.e = 33;
+    QTest::newRow("mqtt publication error with code")
+        << true << publishError.Word() << uint32_t(0) << QByteArray() << QStringLiteral("нет связи") << false
+        << StartedRows(ok, QStringLiteral("Ошибка публикации"), QStringLiteral("33"));
+
+    publishError.e = 127;
+    QTest::newRow("mqtt publication error without code")
+        << false << publishError.Word() << uint32_t(0) << QByteArray() << QStringLiteral("нет связи") << false
+        << StartedRows(ok, QStringLiteral("Ошибка публикации"));
+
     TFields publishFails;
     publishFails.p = 3;
     publishFails.e = 126;

@@ -1,8 +1,8 @@
 // A box counts as open, for the window its parent lies in, from before it
 // shows until its loop has returned: also once it has hidden while its loop
 // still runs what was queued, and while a box opened inside it comes and
-// goes. The word that a box has ended comes queued, after its caller has
-// gone on.
+// goes, and never after Exec has been left, also by an exception. The word
+// that a box has ended comes queued, after its caller has gone on.
 
 #include "widgets/TOpenBoxes.h"
 
@@ -12,6 +12,7 @@
 #include <QtWidgets/QMessageBox>
 
 #include <functional>
+#include <stdexcept>
 
 namespace {
 
@@ -24,6 +25,19 @@ public:
                       QMessageBox::Yes | QMessageBox::No, parent)
     {
     }
+};
+
+// A box whose exec() throws while it is open, before any answer.
+class TThrowingBox : public QMessageBox
+{
+public:
+    explicit TThrowingBox(QWidget* parent) : QMessageBox(QMessageBox::Warning, QString(), QString(), Ok, parent) {}
+    int exec() override
+    {
+        openWhenThrown = TOpenBoxes::AnyIn(parentWidget()->window());
+        throw std::runtime_error("thrown from a box");
+    }
+    bool openWhenThrown = false;
 };
 
 // Runs `step` inside the loop of the next box that runs.
@@ -87,22 +101,81 @@ private slots:
         QVERIFY(!TOpenBoxes::AnyIn(&window));
     }
 
+    // A box opened inside another box's loop ends first. Over the same
+    // window, or over another one: each window is busy exactly as long as a
+    // box of its own is open, so the outer box's window stays busy until
+    // the outer box ends, the inner box's window is free once the inner box
+    // has.
+    void innerBoxEndsOuterStaysOpen_data()
+    {
+        QTest::addColumn<bool>("otherWindow");
+        QTest::newRow("same window") << false;
+        QTest::newRow("another window") << true;
+    }
     void innerBoxEndsOuterStaysOpen()
     {
+        QFETCH(bool, otherWindow);
         QWidget window;
+        QWidget other;
         window.show();
+        other.show();
+        QWidget* innerWindow = otherWindow ? &other : &window;
         TQuestion outer(&window);
-        TQuestion inner(&window);
+        TQuestion inner(innerWindow);
+        bool innerOpenInside = false;
         bool openAfterInner = false;
+        bool innerWindowBusyAfterInner = true;
         InsideLoop(&outer, [&] {
-            InsideLoop(&inner, [&] { inner.done(QMessageBox::No); });
+            InsideLoop(&inner, [&] {
+                innerOpenInside = TOpenBoxes::AnyIn(innerWindow);
+                inner.done(QMessageBox::No);
+            });
             TOpenBoxes::Exec(inner);
             openAfterInner = TOpenBoxes::AnyIn(&window);
+            innerWindowBusyAfterInner = TOpenBoxes::AnyIn(innerWindow);
             outer.done(QMessageBox::No);
         });
         TOpenBoxes::Exec(outer);
+        QVERIFY(innerOpenInside);
         QVERIFY(openAfterInner);
+        QCOMPARE(innerWindowBusyAfterInner, !otherWindow);
         QVERIFY(!TOpenBoxes::AnyIn(&window));
+        QVERIFY(!TOpenBoxes::AnyIn(&other));
+    }
+
+    // A box whose exec() throws, as one may out of whatever its loop runs:
+    // its window is free again and the word that it ended comes, once, as
+    // after an answer; a box still open around it stays counted.
+    void throwLeavesNoEntry()
+    {
+        QWidget window;
+        QWidget other;
+        window.show();
+        other.show();
+        // Word of boxes before this one, still on its way.
+        QCoreApplication::sendPostedEvents();
+        QSignalSpy ended(TOpenBoxes::Notifier(), &TOpenBoxes::Ended);
+        TQuestion outer(&window);
+        TThrowingBox throwing(&other);
+        bool thrown = false;
+        bool outerOpenAfterThrow = false;
+        InsideLoop(&outer, [&] {
+            try {
+                TOpenBoxes::Exec(throwing);
+            } catch (const std::runtime_error&) {
+                thrown = true;
+            }
+            outerOpenAfterThrow = TOpenBoxes::AnyIn(&window);
+            outer.done(QMessageBox::No);
+        });
+        TOpenBoxes::Exec(outer);
+        QVERIFY(throwing.openWhenThrown);
+        QVERIFY(thrown);
+        QVERIFY(outerOpenAfterThrow);
+        QVERIFY(!TOpenBoxes::AnyIn(&other));
+        QVERIFY(!TOpenBoxes::AnyIn(&window));
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(ended.count(), 2);
     }
 
     void endedComesAfterTheCallerWentOn()
