@@ -43,7 +43,7 @@ struct TLoggedFrame
 // How a TCP connection to the simulator ended, as the instrument's side saw it.
 enum class EConnectionEnd {
     Open,      // not ended (yet)
-    Orderly,   // the client closed it: its FIN, every byte read
+    Orderly,   // the client closed it: a FIN
     Reset,     // the client aborted it: a reset (or another socket error)
     Dropped,   // the simulator gave it up: a frame it could not take, or Stop()
 };
@@ -53,7 +53,7 @@ enum class EConnectionEnd {
 // in the order it made them: within one look at its sockets it takes the ends
 // and frames of the connections it holds before it accepts new ones, so a
 // connection closed before the next was made is seen ended before that one's
-// first frame, however slowly either side runs.
+// first frame (which can only follow the next one's handshake).
 struct TConnectionRecord
 {
     int acceptedSeq = -1;
