@@ -4,6 +4,7 @@
 #include <QIODevice>
 #include <QMetaObject>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -189,7 +190,6 @@ void ModbusClientBase::Shutdown()
         QMutexLocker lock(&queueMutex);
         accepting = false;
         queue.clear();
-        queueTargets.clear();
     }
     if (QThread::currentThread() == &thread) {
         // Called from inside the worker (a direct slot): a thread cannot join
@@ -215,13 +215,12 @@ void ModbusClientBase::AddRequest(TRequest* request)
 {
     if (request == nullptr)
         return;
-    std::shared_ptr<const TTarget> target = CaptureTarget();
+    TQueued entry{request, CaptureTarget()};
     {
         QMutexLocker lock(&queueMutex);
         if (!accepting)
             return;
-        queue.append(request);
-        queueTargets.append(std::move(target));
+        queue.append(std::move(entry));
     }
     emit requestAdded();
 }
@@ -229,12 +228,7 @@ void ModbusClientBase::AddRequest(TRequest* request)
 void ModbusClientBase::RemoveRequest(TRequest* request)
 {
     QMutexLocker lock(&queueMutex);
-    for (int i = queue.size() - 1; i >= 0; --i) {
-        if (queue.at(i) == request) {
-            queue.removeAt(i);
-            queueTargets.removeAt(i);
-        }
-    }
+    queue.removeIf([request](const TQueued& entry) { return entry.request == request; });
 }
 
 bool ModbusClientBase::IsBusy(const TRequest* request) const
@@ -242,7 +236,8 @@ bool ModbusClientBase::IsBusy(const TRequest* request) const
     if (request == nullptr)
         return false;
     QMutexLocker lock(&queueMutex);
-    return running == request || queue.contains(const_cast<TRequest*>(request));
+    const auto queued = [request](const TQueued& entry) { return entry.request == request; };
+    return running == request || std::any_of(queue.cbegin(), queue.cend(), queued);
 }
 
 void ModbusClientBase::SetAddressAndMode(uint16_t addressAndMode)
@@ -315,8 +310,9 @@ ModbusClientBase::TRequest* ModbusClientBase::TakeNext()
     QMutexLocker lock(&queueMutex);
     if (queue.isEmpty())
         return nullptr;
-    TRequest* request = queue.takeFirst();
-    activeTarget = queueTargets.takeFirst();
+    TQueued next = queue.takeFirst();
+    TRequest* request = next.request;
+    activeTarget = std::move(next.target);
     exAddress = uint8_t(activeTarget->addressAndMode & 0xFF);
     exMbapMode = uint8_t(activeTarget->addressAndMode >> 8);
     running = request;

@@ -137,7 +137,6 @@ protected:
     TRequest* current;
     uint32_t result;
     QThread thread;
-    QList<TRequest*> queue;
     mutable QMutex queueMutex;
 
 private:
@@ -155,8 +154,15 @@ private:
     // false when they do not fit it.
     bool StoreAnswer();
 
-    // Targets of `queue`, entry for entry (guarded by queueMutex).
-    QList<std::shared_ptr<const TTarget>> queueTargets;
+    // A waiting request and the target it was queued for, in one entry so
+    // that whatever takes the one out takes the other with it.
+    struct TQueued
+    {
+        TRequest* request = nullptr;
+        std::shared_ptr<const TTarget> target;
+    };
+    // Requests waiting, first in first out; never owned (queueMutex).
+    QList<TQueued> queue;
     // The request the worker has taken and not yet called back (queueMutex).
     TRequest* running = nullptr;
     bool accepting = true;   // queueMutex

@@ -18,6 +18,7 @@
 #include <QtTest/QtTest>
 
 #include <memory>
+#include <vector>
 
 using TRequest = ModbusClientBase::TRequest;
 
@@ -96,6 +97,10 @@ private slots:
     void withdrawnRequestIsNeverSent();
     void shutdownWhileBusy();
     void destroyWhileBusy();
+    void connectionsOfExchanges_data();
+    void connectionsOfExchanges();
+    void requestsKeepTheirInstrument_data();
+    void requestsKeepTheirInstrument();
 
 private:
     TInstrumentSimulator sim;
@@ -679,6 +684,178 @@ void TestTcpClient::destroyWhileBusy()
     QCOMPARE(buffer, FillPattern(2200, 9));
     QTest::qWait(100);
     QCOMPARE(sim.Log().size(), 10);   // nothing after destruction
+}
+
+void TestTcpClient::connectionsOfExchanges_data()
+{
+    QTest::addColumn<bool>("keepConnection");
+    QTest::addColumn<bool>("together");     // every request queued at once
+    QTest::addColumn<int>("requests");
+    QTest::addColumn<int>("chunks");        // exchanges per request
+    QTest::addColumn<int>("connections");   // the instrument is to see
+
+    QTest::newRow("polls one at a time") << false << false << 3 << 1 << 3;
+    QTest::newRow("requests queued together") << false << true << 3 << 1 << 3;
+    QTest::newRow("one request of three chunks") << false << true << 1 << 3 << 3;
+    QTest::newRow("kept over three polls") << true << false << 3 << 1 << 1;
+}
+
+// An instrument takes few connections at once, and an engineer may poll it
+// from another tool beside this one: each exchange makes its own connection
+// and, once the answer is read, closes it in good order (a FIN: not a reset,
+// and not left open for the next exchange to end), before the next
+// exchange's frame comes. Only a kept connection carries several exchanges.
+void TestTcpClient::connectionsOfExchanges()
+{
+    QFETCH(bool, keepConnection);
+    QFETCH(bool, together);
+    QFETCH(int, requests);
+    QFETCH(int, chunks);
+    QFETCH(int, connections);
+
+    // Its own instrument, which has seen no connection of another test.
+    TInstrumentSimulator instrument;
+    QVERIFY(instrument.StartTcp());
+    const int bytes = 12 * chunks;
+    const QByteArray image = FillPattern(bytes * requests, 61);
+    instrument.SetHoldingImage(100, image);
+
+    auto client = MakeClient(instrument.TcpPort());
+    client->settings.keepConnection = keepConnection;
+    TCallbackRecorder recorder;
+    recorder.Attach(client.get());
+    QByteArray buffer(image.size(), '\0');
+    std::vector<std::unique_ptr<TRequest>> polls;
+    for (int i = 0; i < requests; ++i) {
+        polls.push_back(std::make_unique<TRequest>(buffer.data() + i * bytes, bytes, 3, uint16_t(100 + i * bytes / 2),
+                                                   uint16_t(bytes / 2), 1));
+        polls.back()->bytesPerRequest = 12;
+    }
+    if (together) {
+        // Each exchange follows the one before at once.
+        for (const auto& request : polls)
+            client->AddRequest(request.get());
+        QVERIFY(recorder.WaitFor(polls.back().get(), kWait));
+    } else {
+        // Nothing but the answer having been read can end a connection here.
+        for (int i = 0; i < requests; ++i) {
+            client->AddRequest(polls[i].get());
+            QVERIFY(recorder.WaitFor(polls[i].get(), kWait));
+            if (!keepConnection)
+                QVERIFY2(instrument.WaitForEndedConnections(i + 1, kWait),
+                         qPrintable(QStringLiteral("connection %1 left open after its answer").arg(i)));
+        }
+    }
+    for (const auto& request : polls)
+        QCOMPARE(recorder.CodeFor(request.get()), 0u);
+    QCOMPARE(buffer, image);
+    QCOMPARE(instrument.Log().size(), requests * chunks);
+
+    if (keepConnection) {
+        const QList<TConnectionRecord> seen = instrument.Connections();
+        QCOMPARE(seen.size(), connections);
+        QCOMPARE(seen[0].frames, requests * chunks);
+        // Still held for the next poll.
+        QCOMPARE(ConnectionEndName(seen[0].end), ConnectionEndName(EConnectionEnd::Open));
+        return;
+    }
+    // The last one too, though no exchange comes after it to push it out.
+    QVERIFY2(instrument.WaitForEndedConnections(connections, kWait), "the last connection left open");
+    const QList<TConnectionRecord> seen = instrument.Connections();
+    QCOMPARE(seen.size(), connections);
+    for (int k = 0; k < seen.size(); ++k) {
+        QCOMPARE(seen[k].frames, 1);
+        QVERIFY2(seen[k].end == EConnectionEnd::Orderly,
+                 qPrintable(QStringLiteral("connection %1 %2").arg(k).arg(ConnectionEndName(seen[k].end))));
+        if (k + 1 < seen.size())
+            QVERIFY2(seen[k].endedSeq < seen[k + 1].firstFrameSeq,
+                     qPrintable(QStringLiteral("connection %1 ended after the next one's frame came").arg(k)));
+    }
+}
+
+void TestTcpClient::requestsKeepTheirInstrument_data()
+{
+    QTest::addColumn<int>("withdrawn");   // which of the first instrument's waiting requests
+
+    QTest::newRow("a read with a save of its own behind it") << 0;
+    QTest::newRow("the save, last before the other's") << 1;
+}
+
+// Requests wait for one instrument, the client is aimed at another (the
+// connection window re-aims its one client) and a request is queued for that
+// one; then one of the first instrument's is taken out. Every request that
+// goes out still reaches the instrument it was queued for: a read there would
+// show another instrument's values, a save would overwrite its settings.
+void TestTcpClient::requestsKeepTheirInstrument()
+{
+    QFETCH(int, withdrawn);
+
+    TInstrumentSimulator first;
+    TInstrumentSimulator second;
+    QVERIFY(first.StartTcp());
+    QVERIFY(second.StartTcp());
+    first.SetHoldingImage(0, FillPattern(12, 71));
+    first.SetHoldingImage(10, FillPattern(12, 72));
+    second.SetHoldingImage(20, FillPattern(12, 73));
+    for (TInstrumentSimulator* instrument : {&first, &second}) {
+        instrument->SetHoldingImage(40, QByteArray(4, '\0'));
+        instrument->SetHoldingImage(50, QByteArray(4, '\0'));
+    }
+    // The first exchange is held until every change below is made, so that
+    // the requests behind it are still waiting in the queue.
+    first.SetDelay(3, 0, 10 * kWait, 1);
+
+    auto client = MakeClient(first.TcpPort(), 2 * kWait);
+    TCallbackRecorder recorder;
+    recorder.Attach(client.get());
+    QByteArray heldBuffer(12, '\0');
+    QByteArray readBuffer(12, '\0');
+    QByteArray saveBuffer = LeUint32(0xA1A2A3A4u);
+    QByteArray otherSaveBuffer = LeUint32(0xB1B2B3B4u);
+    QByteArray otherReadBuffer(12, '\0');
+    TRequest held(heldBuffer.data(), 12, 3, 0, 6, 1);
+    TRequest read(readBuffer.data(), 12, 3, 10, 6, 1);
+    TRequest save(saveBuffer.data(), 4, 16, 40, 2, 1);
+    TRequest otherSave(otherSaveBuffer.data(), 4, 16, 50, 2, 1);
+    TRequest otherRead(otherReadBuffer.data(), 12, 3, 20, 6, 1);
+    TRequest* const firstWaiting[] = {&read, &save};
+    TRequest* const takenOut = firstWaiting[withdrawn];
+    TRequest* const kept = firstWaiting[1 - withdrawn];
+
+    client->AddRequest(&held);
+    QVERIFY(first.WaitForFrames(1, kWait));
+    client->AddRequest(&read);
+    client->AddRequest(&save);
+    client->settings.port = second.TcpPort();
+    client->AddRequest(&otherSave);
+    client->AddRequest(&otherRead);
+    QVERIFY(client->IsBusy(&held));
+    QVERIFY(client->IsBusy(takenOut));
+    client->RemoveRequest(takenOut);
+    QVERIFY(!client->IsBusy(takenOut));
+    QVERIFY(client->IsBusy(kept));
+    first.ReleaseDelays();
+
+    QVERIFY(recorder.WaitFor(&otherRead, kWait));
+    const QList<TCallbackRecorder::TEntry> expected{{0u, &held}, {0u, kept}, {0u, &otherSave}, {0u, &otherRead}};
+    QCOMPARE(recorder.Entries(), expected);
+
+    const auto registersOf = [](const TInstrumentSimulator& instrument) {
+        QList<int> registers;
+        for (const TLoggedFrame& frame : instrument.Log())
+            registers.append(frame.FirstRegister());
+        return registers;
+    };
+    QCOMPARE(registersOf(first), (QList<int>{0, int(kept->startRegister)}));
+    QCOMPARE(registersOf(second), (QList<int>{50, 20}));
+
+    QCOMPARE(heldBuffer, FillPattern(12, 71));
+    QCOMPARE(readBuffer, takenOut == &read ? QByteArray(12, '\0') : FillPattern(12, 72));
+    QCOMPARE(otherReadBuffer, FillPattern(12, 73));
+    QCOMPARE(first.HoldingImage(40, 4), takenOut == &save ? QByteArray(4, '\0') : LeUint32(0xA1A2A3A4u));
+    QCOMPARE(second.HoldingImage(40, 4), QByteArray(4, '\0'));
+    QCOMPARE(second.HoldingImage(50, 4), LeUint32(0xB1B2B3B4u));
+    QCOMPARE(first.HoldingImage(50, 4), QByteArray(4, '\0'));
 }
 
 QTEST_GUILESS_MAIN(TestTcpClient)

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <vector>
 
@@ -149,40 +150,135 @@ void TInstrumentSimulator::Stop()
 
 void TInstrumentSimulator::RunTcp(int listenFd)
 {
-    std::vector<int> clients;
+    struct TClient
+    {
+        int fd;
+        int record;   // index in `connections`
+    };
+    std::vector<TClient> clients;
     uint8_t query[MODBUS_TCP_MAX_ADU_LENGTH];
     while (!stopping) {
         std::vector<pollfd> fds;
+        for (const TClient& client : clients)
+            fds.push_back({client.fd, POLLIN, 0});
         fds.push_back({listenFd, POLLIN, 0});
-        for (int fd : clients)
-            fds.push_back({fd, POLLIN, 0});
         if (poll(fds.data(), fds.size(), 20) <= 0)
             continue;
-        if (fds[0].revents & POLLIN) {
+        // The connections held come first: whatever they brought (an end, a
+        // frame) was there before a connection accepted in this same turn
+        // could bring anything.
+        for (size_t i = 0; i + 1 < fds.size() && !stopping; ++i) {
+            if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
+                continue;
+            const auto client = std::find_if(clients.begin(), clients.end(),
+                                             [&](const TClient& c) { return c.fd == fds[i].fd; });
+            // libmodbus reads a close and a reset alike as ECONNRESET: a peek
+            // tells them apart before it reads.
+            char probe = 0;
+            const ssize_t peeked = ::recv(client->fd, &probe, 1, MSG_PEEK | MSG_DONTWAIT);
+            if (peeked < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+                continue;
+            EConnectionEnd end = EConnectionEnd::Open;
+            if (peeked == 0) {
+                end = EConnectionEnd::Orderly;
+            } else if (peeked < 0) {
+                end = EConnectionEnd::Reset;
+            } else {
+                modbus_set_socket(ctx, client->fd);
+                const int rc = modbus_receive(ctx, query);
+                if (rc > 0) {
+                    NoteFrame(client->record);
+                    Handle(query, rc);
+                } else if (rc < 0) {
+                    end = EConnectionEnd::Dropped;
+                }
+            }
+            if (end != EConnectionEnd::Open) {
+                NoteEnded(client->record, end);
+                ::close(client->fd);
+                clients.erase(client);
+            }
+        }
+        if (!stopping && (fds.back().revents & POLLIN)) {
             const int fd = ::accept(listenFd, nullptr, nullptr);
             if (fd >= 0) {
-                clients.push_back(fd);
+                clients.push_back({fd, NoteAccepted()});
                 ++accepted;
             }
         }
-        for (size_t i = 1; i < fds.size() && !stopping; ++i) {
-            if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
-                continue;
-            const int fd = fds[i].fd;
-            modbus_set_socket(ctx, fd);
-            const int rc = modbus_receive(ctx, query);
-            if (rc > 0) {
-                Handle(query, rc);
-            } else if (rc < 0) {
-                ::close(fd);
-                clients.erase(std::find(clients.begin(), clients.end(), fd));
-            }
-        }
     }
-    for (int fd : clients)
-        ::close(fd);
+    for (const TClient& client : clients) {
+        NoteEnded(client.record, EConnectionEnd::Dropped);
+        ::close(client.fd);
+    }
     ::close(listenFd);
     modbus_set_socket(ctx, -1);
+}
+
+int TInstrumentSimulator::NoteAccepted()
+{
+    int record = 0;
+    {
+        std::lock_guard<std::mutex> lock(stateMutex);
+        TConnectionRecord entry;
+        entry.acceptedSeq = seq++;
+        record = connections.size();
+        connections.append(entry);
+    }
+    logChanged.notify_all();
+    return record;
+}
+
+void TInstrumentSimulator::NoteFrame(int record)
+{
+    std::lock_guard<std::mutex> lock(stateMutex);
+    TConnectionRecord& entry = connections[record];
+    if (entry.frames++ == 0)
+        entry.firstFrameSeq = seq;
+    ++seq;
+}
+
+void TInstrumentSimulator::NoteEnded(int record, EConnectionEnd end)
+{
+    {
+        std::lock_guard<std::mutex> lock(stateMutex);
+        TConnectionRecord& entry = connections[record];
+        entry.end = end;
+        entry.endedSeq = seq++;
+        entry.endedMs = SteadyNowMs() - startMs;
+    }
+    logChanged.notify_all();
+}
+
+QList<TConnectionRecord> TInstrumentSimulator::Connections() const
+{
+    std::lock_guard<std::mutex> lock(stateMutex);
+    return connections;
+}
+
+bool TInstrumentSimulator::WaitForEndedConnections(int count, int timeoutMs) const
+{
+    std::unique_lock<std::mutex> lock(stateMutex);
+    return logChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+        return std::count_if(connections.begin(), connections.end(), [](const TConnectionRecord& c) {
+                   return c.end != EConnectionEnd::Open;
+               }) >= count;
+    });
+}
+
+const char* ConnectionEndName(EConnectionEnd end)
+{
+    switch (end) {
+    case EConnectionEnd::Open:
+        return "open";
+    case EConnectionEnd::Orderly:
+        return "closed";
+    case EConnectionEnd::Reset:
+        return "reset";
+    case EConnectionEnd::Dropped:
+        return "dropped";
+    }
+    return "?";
 }
 
 void TInstrumentSimulator::RunRtu()
@@ -255,6 +351,7 @@ void TInstrumentSimulator::Handle(const uint8_t* query, int length)
 TInstrumentSimulator::TAction TInstrumentSimulator::TakeAction(int function, int reg)
 {
     TAction action;
+    releasesAtAction = releases;
     auto it = faults.find(qMakePair(function, reg));
     if (it == faults.end())
         return action;
@@ -299,7 +396,7 @@ void TInstrumentSimulator::SendException(const uint8_t* query, int code)
 void TInstrumentSimulator::SleepUnlessStopped(int ms)
 {
     const qint64 until = SteadyNowMs() + ms;
-    while (!stopping && SteadyNowMs() < until)
+    while (!stopping && releases == releasesAtAction && SteadyNowMs() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(std::min<qint64>(5, until - SteadyNowMs())));
 }
 
@@ -376,6 +473,11 @@ void TInstrumentSimulator::ClearFaults()
 {
     std::lock_guard<std::mutex> lock(stateMutex);
     faults.clear();
+}
+
+void TInstrumentSimulator::ReleaseDelays()
+{
+    ++releases;
 }
 
 QList<TLoggedFrame> TInstrumentSimulator::Log() const

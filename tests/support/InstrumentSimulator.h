@@ -40,6 +40,32 @@ struct TLoggedFrame
     uint16_t Count() const;   // register/input count of a read or a multiple write
 };
 
+// How a TCP connection to the simulator ended, as the instrument's side saw it.
+enum class EConnectionEnd {
+    Open,      // not ended (yet)
+    Orderly,   // the client closed it: a FIN
+    Reset,     // the client aborted it: a reset (or another socket error)
+    Dropped,   // the simulator gave it up: a frame it could not take, or Stop()
+};
+
+// One TCP connection the simulator accepted. The ...Seq fields number the
+// simulator's own observations (accepts, frames, ends of all its connections)
+// in the order it made them: within one look at its sockets it takes the ends
+// and frames of the connections it holds before it accepts new ones, so a
+// connection closed before the next was made is seen ended before that one's
+// first frame (which can only follow the next one's handshake).
+struct TConnectionRecord
+{
+    int acceptedSeq = -1;
+    int firstFrameSeq = -1;   // -1: no frame came on it
+    int frames = 0;
+    EConnectionEnd end = EConnectionEnd::Open;
+    int endedSeq = -1;
+    qint64 endedMs = -1;      // the log's steady clock (TLoggedFrame::msecs)
+};
+
+const char* ConnectionEndName(EConnectionEnd end);
+
 // An instrument on libmodbus, the real peer for end-to-end tests. It answers
 // in its own thread, either as a Modbus TCP server on 127.0.0.1 (a fresh
 // connection per exchange is accepted) or as RTU slave 247 at 115200 8N1 on
@@ -62,6 +88,10 @@ public:
     bool StartTcp();
     uint16_t TcpPort() const { return tcpPort; }
     int AcceptedConnections() const { return accepted; }
+    // Every connection accepted since StartTcp(), in the order accepted.
+    QList<TConnectionRecord> Connections() const;
+    // Until `count` connections have ended, however they ended.
+    bool WaitForEndedConnections(int count, int timeoutMs) const;
     bool StartRtu();
     bool StartRtuDirect();
     QString RtuPortName() const;   // the client's end of the pty pair
@@ -77,6 +107,9 @@ public:
     void SetDelay(int function, int reg, int ms, int times = -1);
     void SetSilent(int function, int reg, bool silent = true, int times = -1);
     void ClearFaults();
+    // Ends every delay under way now (a held answer goes out at once);
+    // delays of later frames run as set.
+    void ReleaseDelays();
 
     QList<TLoggedFrame> Log() const;
     // The clock of the log's `msecs`: a test takes its own reference points
@@ -113,6 +146,11 @@ private:
     TAction TakeAction(int function, int reg);
     void SendException(const uint8_t* query, int code);
     void SleepUnlessStopped(int ms);
+    // The simulator's thread: what it finds on its TCP connections, each
+    // numbered in turn (the record's index for an accept).
+    int NoteAccepted();
+    void NoteFrame(int record);
+    void NoteEnded(int record, EConnectionEnd end);
 
     _modbus* ctx = nullptr;
     _modbus_mapping_t* mapping = nullptr;
@@ -129,4 +167,8 @@ private:
     QMap<QPair<int, int>, TFault> faults;
     QList<TLoggedFrame> log;
     int logGeneration = 0;   // ClearLog() starts a new one
+    QList<TConnectionRecord> connections;   // stateMutex
+    int seq = 0;                            // stateMutex
+    std::atomic<int> releases{0};           // ReleaseDelays() calls
+    int releasesAtAction = 0;               // the simulator's thread: at the delay's start
 };
