@@ -224,6 +224,7 @@ void TInstrumentSimulator::Handle(const uint8_t* query, int length)
     }
     logChanged.notify_all();
 
+    WaitWhileHeld(function, reg);
     SleepUnlessStopped(action.delayMs);
     bool answered = false;
     bool overtaken = false;
@@ -303,6 +304,19 @@ void TInstrumentSimulator::SleepUnlessStopped(int ms)
         std::this_thread::sleep_for(std::chrono::milliseconds(std::min<qint64>(5, until - SteadyNowMs())));
 }
 
+void TInstrumentSimulator::WaitWhileHeld(int function, int reg)
+{
+    const QPair<int, int> key = qMakePair(function, reg);
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(stateMutex);
+            if (stopping || !held.contains(key))
+                return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
 void TInstrumentSimulator::SetHoldingImage(int firstRegister, const QByteArray& image)
 {
     const QVector<uint16_t> registers = ImageToRegisters(image);
@@ -370,6 +384,19 @@ void TInstrumentSimulator::SetSilent(int function, int reg, bool silent, int tim
     TFault& fault = faults[qMakePair(function, reg)];
     fault.silent = silent;
     fault.silentTimes = times;
+}
+
+void TInstrumentSimulator::Hold(int function, int reg)
+{
+    std::lock_guard<std::mutex> lock(stateMutex);
+    if (!held.contains(qMakePair(function, reg)))
+        held.append(qMakePair(function, reg));
+}
+
+void TInstrumentSimulator::Release(int function, int reg)
+{
+    std::lock_guard<std::mutex> lock(stateMutex);
+    held.removeAll(qMakePair(function, reg));
 }
 
 void TInstrumentSimulator::ClearFaults()
