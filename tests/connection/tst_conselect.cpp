@@ -46,6 +46,7 @@
 #include "support/MemoryImage.h"
 #include "support/MessageBoxAnswerer.h"
 #include "support/PlaceholderView.h"
+#include "support/ReleaseWhenWaiting.h"
 #include "widgets/TButton.h"
 #include "widgets/TLabel.h"
 #include "widgets/TOpenBoxes.h"
@@ -180,8 +181,8 @@ protected:
     }
 };
 
-// A view that puts a notice up a moment after its window has closed, as
-// one whose transfer ends just then.
+// A view that puts a notice up after its window has closed, as one whose
+// transfer ends just then; the test says when.
 class TLateNoticeView : public TRecordingView
 {
 public:
@@ -189,16 +190,12 @@ public:
         : TRecordingView(TFamily::Transmitter, client, descriptor, parent)
     {
     }
-
-protected:
-    void closeEvent(QCloseEvent* event) override
+    // Called queued, from the event loop, as a transfer's end comes.
+    void PutNoticeUp()
     {
-        QTimer::singleShot(50, this, [this] {
-            QMessageBox box(QMessageBox::Information, QString(), QStringLiteral("Время установлено"),
-                            QMessageBox::Ok, this);
-            TOpenBoxes::Exec(box);
-        });
-        event->accept();
+        QMessageBox box(QMessageBox::Information, QString(), QStringLiteral("Время установлено"), QMessageBox::Ok,
+                        this);
+        TOpenBoxes::Exec(box);
     }
 };
 
@@ -776,7 +773,7 @@ private slots:
     {
         UseFakeViews();
         tcp->SetHoldingImage(0, IdentImage(0x0C02));
-        tcp->SetDelay(3, 0, 2000);   // room for a busy machine to try the close meanwhile
+        tcp->Hold(3, 0);   // the identification runs until the close has been tried
         OpenWindow();
         QSignalSpy lastClosed(qApp, &QGuiApplication::lastWindowClosed);
         ConnectTcp();
@@ -786,6 +783,7 @@ private slots:
         QTest::mouseClick(window->findChild<TButton*>(QStringLiteral("closeButton")), Qt::LeftButton);
         QVERIFY(!window->close());
         QVERIFY(window->isVisible());
+        tcp->Release(3, 0);
         QTRY_VERIFY_WITH_TIMEOUT(VisibleWorkWindow(), 10000);
         QVERIFY(!QApplication::overrideCursor());
         QCOMPARE(lastClosed.count(), 0);
@@ -796,7 +794,7 @@ private slots:
     {
         UseFakeViews();
         tcp->SetHoldingImage(0, IdentImage(0x0C02));
-        tcp->SetDelay(3, 0, 2000);   // room for a busy machine to press meanwhile
+        tcp->Hold(3, 0);   // the identification runs until every press has come
         OpenWindow();
         Tab()->setCurrentIndex(1);
         AddressCombo()->lineEdit()->setText(QStringLiteral("127.0.0.1:%1").arg(tcp->TcpPort()));
@@ -807,6 +805,7 @@ private slots:
         emit network->MakeConnect();
         QTRY_VERIFY(window->IsConnecting());
         QMetaObject::invokeMethod(window.get(), "ConOpenButClick", Qt::DirectConnection);
+        tcp->Release(3, 0);
         QTRY_VERIFY_WITH_TIMEOUT(VisibleWorkWindow(), 10000);
         QTest::qWait(300);
         QCOMPARE(tcp->Log().size(), 1);
@@ -846,7 +845,8 @@ private slots:
         UseFakeViews();
         gUseBusyViews = true;
         tcp->SetHoldingImage(0, IdentImage(0x0C02, 0x1001, 1));
-        tcp->SetDelay(16, 2016, 2000);
+        // The save's last chunk stays on the wire until the checks below.
+        tcp->Hold(16, 2016);
         rtu->SetHoldingImage(0, IdentImage(0x0811, 0x1002, 2));
         OpenWindow();
         ConnectTcp();
@@ -872,6 +872,7 @@ private slots:
         QCOMPARE(gCreated.at(1).bytes, IdentImage(0x0811, 0x1002, 2));
         QVERIFY(gCreated.at(1).descriptor != gCreated.at(0).descriptor);
 
+        tcp->Release(16, 2016);
         QTRY_VERIFY_WITH_TIMEOUT(!oldWindow, 10000);
         QVERIFY(!gDestroyedWhileBusy);
         QCOMPARE(gBusyViewsDestroyed, 1);
@@ -900,21 +901,32 @@ private slots:
         ConnectTcp();
         QTRY_VERIFY(VisibleWorkWindow());
         QPointer<TWorkWindow> first = VisibleWorkWindow();
+        QPointer<TLateNoticeView> oldView = static_cast<TLateNoticeView*>(first->MainWidget());
 
-        // Room for a busy machine to put the notice up before the next
-        // identification ends.
-        tcp->SetDelay(3, 0, 2000);
+        // The next identification stays on the wire until the notice is up,
+        // so the connection succeeds while the notice is open, however the
+        // machine schedules the two.
+        tcp->Hold(3, 0);
         bool replacedMeanwhile = false;
         bool firstAliveMeanwhile = false;
-        answerer->HoldOpen(QStringLiteral("Время установлено"), {}, [&] {
-            replacedMeanwhile = VisibleWorkWindow() && VisibleWorkWindow() != first.data();
-            if (!replacedMeanwhile)
-                return false;
-            firstAliveMeanwhile = bool(first);
-            return true;
-        });
+        answerer->HoldOpen(
+            QStringLiteral("Время установлено"), [&] { tcp->Release(3, 0); },
+            [&] {
+                replacedMeanwhile = VisibleWorkWindow() && VisibleWorkWindow() != first.data();
+                if (!replacedMeanwhile)
+                    return false;
+                firstAliveMeanwhile = bool(first);
+                return true;
+            });
         window->show();
         window->ConOpenButClick();
+        QVERIFY(window->IsConnecting());
+        QVERIFY(first && !first->isVisible());
+        // The identification has gone out: the closed window's view puts
+        // its notice up now.
+        QVERIFY(tcp->WaitForFrames(2, 10000));
+        QMetaObject::invokeMethod(
+            oldView.data(), [oldView] { oldView->PutNoticeUp(); }, Qt::QueuedConnection);
         QTRY_VERIFY_WITH_TIMEOUT(answerer->Count() == 1, 15000);
         QVERIFY(replacedMeanwhile);
         QVERIFY(firstAliveMeanwhile);
@@ -933,8 +945,9 @@ private slots:
         TInstrumentSimulator other;
         QVERIFY(other.StartTcp());
         tcp->SetHoldingImage(0, IdentImage(0x0C02));
-        tcp->SetDelay(16, 2000, 400);
-        tcp->SetDelay(16, 2008, 400);
+        // The save's first chunk stays on the wire until the client has
+        // been aimed at the other instrument.
+        tcp->Hold(16, 2000);
         other.SetHoldingImage(0, IdentImage(0x0405));
         OpenWindow();
         ConnectTcp();
@@ -943,6 +956,8 @@ private slots:
         QTRY_VERIFY(window->isVisible());
         QVERIFY(tcp->WaitForFrames(2, 5000));   // the save has started
         ConnectTcp(QStringLiteral("127.0.0.1:%1").arg(other.TcpPort()));
+        QTRY_VERIFY(window->IsConnecting());
+        tcp->Release(16, 2000);
         QTRY_VERIFY_WITH_TIMEOUT(gCreated.size() == 2 && VisibleWorkWindow(), 10000);
         QCOMPARE(gCreated.at(1).family, TFamily::Logger);
 
@@ -1012,8 +1027,8 @@ private slots:
             WithCrc32Trailer(LeUint32(17) + LeUint32(3) + LeUint32(1) + LeUint32(0) + LeUint32(1));
         tcp->SetHoldingImage(0, IdentImage(0x0C01));
         tcp->SetHoldingImage(2000, block);
-        // Room for the engineer to click again while the save is on the wire.
-        tcp->SetDelay(16, 2000, 1500);
+        // The engineer clicks again while the save is on the wire.
+        tcp->Hold(16, 2000);
         if (saveException >= 0)
             tcp->SetException(16, 2000, saveException);
         OpenWindow();
@@ -1040,6 +1055,7 @@ private slots:
             AddressCombo()->lineEdit()->setText(QStringLiteral("127.0.0.1:%1").arg(other.TcpPort()));
             window->ConOpenButClick();
         }
+        tcp->Release(16, 2000);
 
         QByteArray written = block;
         if (saves && connects) {
@@ -1370,22 +1386,27 @@ private slots:
             QMetaObject::invokeMethod(receiver, slot, Qt::QueuedConnection);
         };
 
-        // While the box is up: the click comes, and the box stays open as
-        // long as an identification over the loopback and the replacement
-        // of a window take, with room.
+        // While the box is up: the click comes and has run, and the box
+        // stays open as long as an identification over the loopback and
+        // the replacement of a window take, with room, whenever the machine
+        // gets round to the click.
         QDeadlineTimer held;
+        // Queued events run in turn: once this is set, the click has run.
+        bool clickRan = clickFirst;
         int identsMeanwhile = -1;
         int windowsMeanwhile = -1;
         bool oldShownMeanwhile = false;
         answerer->HoldOpen(
             text,
             [&] {
-                if (!clickFirst)
+                if (!clickFirst) {
                     post(window.get(), &TConSelectWindow::ConOpenButClick);
+                    QMetaObject::invokeMethod(window.get(), [&clickRan] { clickRan = true; }, Qt::QueuedConnection);
+                }
                 held = QDeadlineTimer(1500);
             },
             [&] {
-                if (!held.hasExpired())
+                if (!clickRan || !held.hasExpired())
                     return false;
                 identsMeanwhile = FramesOf(*tcp, 3, 0).size();
                 windowsMeanwhile = WorkWindowCount();
@@ -1411,13 +1432,14 @@ private slots:
             QTest::mouseClick(familyrig::FindButton(page, QStringLiteral("Уст.время")), Qt::LeftButton);
             break;
         case TBoxRoad::ClockUnderWay:
-            // Room for a busy machine to click while the write is on the wire.
-            tcp->SetDelay(16, 1006, 2000);
+            // The click comes while the write is on the wire.
+            tcp->Hold(16, 1006);
             QTest::mouseClick(familyrig::FindButton(page, QStringLiteral("Уст.время")), Qt::LeftButton);
             QTRY_VERIFY(!page->isEnabled());
             post(window.get(), &TConSelectWindow::ConOpenButClick);
             QTRY_VERIFY(window->IsConnecting());
             QVERIFY(first->isVisible());
+            tcp->Release(16, 1006);
             break;
         case TBoxRoad::RsDelete:
         case TBoxRoad::BtDelete: {
@@ -1497,14 +1519,18 @@ private slots:
         UseFakeViews();
         gUseBusyViews = true;
         tcp->SetHoldingImage(0, IdentImage(0x0C02));
-        tcp->SetDelay(16, 2000, 300);
-        tcp->SetDelay(16, 2016, 300);
+        // The save's last chunk is held until the exit is under way.
+        tcp->Hold(16, 2016);
         OpenWindow();
         ConnectTcp();
         QTRY_VERIFY(VisibleWorkWindow());
         VisibleWorkWindow()->close();
         QTRY_VERIFY(window->isVisible());
-        window.reset();
+        {
+            TReleaseWhenWaiting release([this] { tcp->Release(16, 2016); });
+            release.Arm();
+            window.reset();
+        }
         QCOMPARE(gBusyViewsDestroyed, 1);
         QVERIFY(!gDestroyedWhileBusy);
         QCOMPARE(FramesOf(*tcp, 16).size(), 3);

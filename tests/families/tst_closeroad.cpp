@@ -286,12 +286,12 @@ void TstCloseRoad::closeWaitsForRunningTransfer()
         QVERIFY(SetAddress(rig, 42));
         onInstrument[0] = char(42);
         StoreCrc32Trailer(onInstrument);
-        rig.sim.SetDelay(16, 2000, 700);
+        rig.sim.Hold(16, 2000);
         rig.view->setCurrentIndex(1);
         QTest::mouseClick(rig.Button(QStringLiteral("Сохранить")), Qt::LeftButton);
         QTRY_VERIFY(rig.view->SettingsWidget()->IsTransferBusy());
     } else {
-        rig.sim.SetDelay(3, 2000, 700);
+        rig.sim.Hold(3, 2000);
         rig.OpenInWindow();
     }
     auto* window = static_cast<TWorkWindow*>(rig.top.get());
@@ -305,6 +305,8 @@ void TstCloseRoad::closeWaitsForRunningTransfer()
     QVERIFY(window->isVisible());
     QVERIFY(!rig.view->isEnabled());
     QVERIFY(window->IsClosePutOff());
+    // The transfer was held on the wire until the close had been tried.
+    rig.sim.Release(save ? 16 : 3, 2000);
     QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, 8000);
     QVERIFY(!window->isVisible());
     QVERIFY(!window->IsClosePutOff());
@@ -330,8 +332,8 @@ void TstCloseRoad::closeEndsPolling()
 
     TRig rig;
     QVERIFY(rig.Start(TLink::Tcp, 0x0C01, false));
-    if (slowFunction)   // long enough to be still running on a busy machine
-        rig.sim.SetDelay(slowFunction, slowRegister, 2000);
+    if (slowFunction)   // still running when the window closes
+        rig.sim.Hold(slowFunction, slowRegister);
     TWorkWindow* window = rig.OpenInWindow();
     QVERIFY(rig.WaitForSettings());
     if (slowFunction) {
@@ -344,6 +346,8 @@ void TstCloseRoad::closeEndsPolling()
 
     QVERIFY(window->close());
     QVERIFY(rig.view->MeasWidget()->IsClosed());
+    if (slowFunction)
+        rig.sim.Release(slowFunction, slowRegister);
 
     // The running read ends and its completion is handled, without starting
     // the timer again.
@@ -363,10 +367,10 @@ void TstCloseRoad::closedPageWithdrawsQueuedRequest()
 {
     TRig rig;
     QVERIFY(rig.Start(TLink::Tcp, 0x0C01, false));
-    // The settings read holds the worker well past the first poll (a
-    // period after opening), whose request waits in the queue behind it.
-    constexpr int hold = 2 * TVeskme::TMeasWidget::PollPeriodMs;
-    rig.sim.SetDelay(3, 2000, hold);
+    // The settings read holds the worker past the first poll (a period
+    // after opening), whose request waits in the queue behind it, until the
+    // page has closed.
+    rig.sim.Hold(3, 2000);
     rig.OpenInWindow();
     const auto sensorQueued = [&rig] {
         for (ModbusClientBase::TRequest* request : rig.view->MeasWidget()->Requests())
@@ -374,11 +378,12 @@ void TstCloseRoad::closedPageWithdrawsQueuedRequest()
                 return true;
         return false;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(sensorQueued(), hold - 100);
+    QTRY_VERIFY_WITH_TIMEOUT(sensorQueued(), 4 * TVeskme::TMeasWidget::PollPeriodMs);
     QCOMPARE(rig.CountFrames(2), 0);
 
     QVERIFY(rig.view->MeasWidget()->close());
     QVERIFY(!sensorQueued());
+    rig.sim.Release(3, 2000);
     QVERIFY(rig.WaitForSettings());
     QTest::qWait(300);
     QCOMPARE(rig.CountFrames(2), 0);
@@ -405,12 +410,11 @@ void TstCloseRoad::deletingDuringPollIsSafe()
 {
     TRig rig;
     QVERIFY(rig.Start(TLink::Tcp, 0x0C01, false));
-    rig.sim.SetDelay(4, 18, 400);
+    rig.sim.Hold(4, 18);
     rig.OpenInWindow();
     QTRY_COMPARE_WITH_TIMEOUT(rig.CountFrames(4), 1, 8000);
     // The readings request is running; deleting the window waits for it.
-    rig.top.reset();
-    rig.view = nullptr;
+    QVERIFY(rig.DestroyMidExchange(4, 18));
     QTest::qWait(50);
     QCOMPARE(rig.CountFrames(4), 1);
 }

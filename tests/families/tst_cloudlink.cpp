@@ -542,14 +542,19 @@ void TstCloudLink::transferStartedDuringQuestionKeepsSaveBack()
     TFactoryViewRig& rig = view.rig;
     TMessageBoxAnswerer& answerer = view.answerer;
     TSettingsWidgetBase* other = rig.Pages().at(1);
-    // Still running when the question is answered, on a busy machine too.
-    rig.sim.SetDelay(3, TFactoryViewRig::kBlockRegister, 300);
+    // Still running when the question is answered: the read's exchange
+    // stays on the wire until the answer has been taken.
+    rig.sim.Hold(3, TFactoryViewRig::kBlockRegister);
     QSignalSpy closed(rig.window.get(), &TWorkWindow::windowClosed);
 
     bool readRunning = false;
     answerer.WhileOpen(kHostQuestion, [&] {
         FindButton(other, QStringLiteral("Читать"))->click();
         readRunning = QTest::qWaitFor([other] { return other->IsTransferBusy(); }, 5000);
+        // Runs from the event loop, once the code that asked has taken the
+        // answer the box is about to get.
+        QMetaObject::invokeMethod(
+            qApp, [&rig] { rig.sim.Release(3, TFactoryViewRig::kBlockRegister); }, Qt::QueuedConnection);
     });
     const int boxesBefore = answerer.Count();
     QStringList asked = {kHostQuestion, kReadQuestion};

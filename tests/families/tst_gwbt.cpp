@@ -989,8 +989,8 @@ void TstGwbt::editedSettingsAreSaved()
     QCOMPARE(Text(rig.SettingsTree(), row), QString::number(value));
     QVERIFY(rig.Modified());
 
-    // A slow instrument, so that the transfer can be watched.
-    rig.sim.SetDelay(16, 2000, 300);
+    // The first exchange stays on the wire while the transfer is watched.
+    rig.sim.Hold(16, 2000);
     QWidget* savingPage = fromDeviceList ? static_cast<QWidget*>(view->DeviceslistWidget())
                                          : static_cast<QWidget*>(view->SettingsWidget());
     view->setCurrentWidget(savingPage);
@@ -999,6 +999,7 @@ void TstGwbt::editedSettingsAreSaved()
     // Both settings pages wait for the transfer; the monitor does not.
     QTRY_VERIFY(!view->SettingsWidget()->isEnabled() && !view->DeviceslistWidget()->isEnabled());
     QVERIFY(view->MonitorWidget()->isEnabled());
+    rig.sim.Release(16, 2000);
 
     QVERIFY(answerer.WaitForBoxes(1, 10000));
     QCOMPARE(answerer.Seen().first().text, QStringLiteral("Настройки сохранены"));

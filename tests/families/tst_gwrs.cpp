@@ -1298,16 +1298,16 @@ void TstGwrs::destroyedMidExchange()
     rig.OpenInWindow();
     rig.view->setCurrentIndex(1);
     QVERIFY(rig.WaitForSettings());
-    rig.sim.SetDelay(function, reg, 600);
+    // The answer stays on the wire until the view is going.
+    rig.sim.Hold(function, reg);
     const int framesBefore = int(FramesOf(rig.sim.Log(), uint8_t(function)).size());
 
     TMessageBoxAnswerer answerer(QMessageBox::No);
     if (!button.isEmpty())
         QTest::mouseClick(FindButton(rig.view->SettingsWidget(), button), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(FramesOf(rig.sim.Log(), uint8_t(function)).size() > framesBefore, 12000);
-    rig.top.reset();
-    rig.view = nullptr;
-    QTest::qWait(900);
+    QVERIFY(rig.DestroyMidExchange(function, reg));
+    QTest::qWait(100);
     QVERIFY(answerer.Seen().isEmpty());
 }
 

@@ -1120,7 +1120,7 @@ void TstQiv::closeWaitsForClockWrite()
     QSignalSpy closed(window, &TWorkWindow::windowClosed);
     rig.view->setCurrentIndex(1);
     QVERIFY(rig.WaitForSettings());
-    rig.sim.SetDelay(16, 1006, 700);
+    rig.sim.Hold(16, 1006);
 
     TMessageBoxAnswerer answerer(QMessageBox::Ok);
     QTest::mouseClick(rig.Button(QStringLiteral("Уст.время")), Qt::LeftButton);
@@ -1130,6 +1130,7 @@ void TstQiv::closeWaitsForClockWrite()
     // and then closes by itself, without asking anything.
     QVERIFY(!window->close());
     QVERIFY(window->isVisible());
+    rig.sim.Release(16, 1006);
     QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, 8000);
     QCOMPARE(rig.CountFrames(16, 1006), 1);
     for (const TMessageBoxAnswerer::TSeenBox& box : answerer.Seen())
@@ -1244,16 +1245,16 @@ void TstQiv::destroyedMidExchange()
     rig.OpenInWindow();
     rig.view->setCurrentIndex(1);
     QVERIFY(rig.WaitForSettings());
-    rig.sim.SetDelay(function, reg, 600);
+    // The answer stays on the wire until the view is going.
+    rig.sim.Hold(function, reg);
     const int framesBefore = rig.CountFrames(uint8_t(function), reg);
 
     TMessageBoxAnswerer answerer(QMessageBox::No);
     if (!button.isEmpty())
         QTest::mouseClick(rig.Button(button), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(rig.CountFrames(uint8_t(function), reg) > framesBefore, 8000);
-    rig.top.reset();
-    rig.view = nullptr;
-    QTest::qWait(900);
+    QVERIFY(rig.DestroyMidExchange(function, reg));
+    QTest::qWait(100);
     QVERIFY(answerer.Seen().isEmpty());
 }
 

@@ -503,16 +503,16 @@ void TstVeskme::destroyedMidTransfer()
     rig.OpenInWindow();
     rig.view->setCurrentIndex(1);
     QVERIFY(rig.WaitForSettings());
-    rig.sim.SetDelay(function, 2000, 600);
+    // The answer stays on the wire until the page is going.
+    rig.sim.Hold(function, 2000);
     const int framesBefore = rig.CountFrames(uint8_t(function));
 
     TMessageBoxAnswerer answerer(QMessageBox::No);
     QTest::mouseClick(rig.Button(button), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(rig.CountFrames(uint8_t(function)), framesBefore + 1, 8000);
-    rig.top.reset();
-    rig.view = nullptr;
-    // The exchange ends after the delay; its completion finds no page.
-    QTest::qWait(900);
+    // The exchange ends once the page is going; its completion finds no page.
+    QVERIFY(rig.DestroyMidExchange(function, 2000));
+    QTest::qWait(100);
     QVERIFY(answerer.Seen().isEmpty());
 }
 

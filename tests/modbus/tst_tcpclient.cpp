@@ -803,7 +803,7 @@ void TestTcpClient::requestsKeepTheirInstrument()
     }
     // The first exchange is held until every change below is made, so that
     // the requests behind it are still waiting in the queue.
-    first.SetDelay(3, 0, 10 * kWait, 1);
+    first.Hold(3, 0);
 
     auto client = MakeClient(first.TcpPort(), 2 * kWait);
     TCallbackRecorder recorder;
@@ -834,7 +834,7 @@ void TestTcpClient::requestsKeepTheirInstrument()
     client->RemoveRequest(takenOut);
     QVERIFY(!client->IsBusy(takenOut));
     QVERIFY(client->IsBusy(kept));
-    first.ReleaseDelays();
+    first.Release(3, 0);
 
     QVERIFY(recorder.WaitFor(&otherRead, kWait));
     const QList<TCallbackRecorder::TEntry> expected{{0u, &held}, {0u, kept}, {0u, &otherSave}, {0u, &otherRead}};

@@ -14,6 +14,7 @@
 #include "support/InstrumentSimulator.h"
 #include "support/MemoryImage.h"
 #include "support/MessageBoxAnswerer.h"
+#include "support/ReleaseWhenWaiting.h"
 #include "app/Resources.h"
 #include "modbus/ModbusClientSerial.h"
 #include "modbus/ModbusClientTcpip.h"
@@ -1120,8 +1121,8 @@ void TstSettingsPage::openEditorCountsAsModified()
 void TstSettingsPage::destroyedPageWithdrawsQueuedRequest()
 {
     sim->SetHoldingImage(kBlockRegister, PatternImage(24, 4));
-    // Long enough for the page to be built and gone on a busy machine.
-    sim->SetDelay(3, 0, 2000);
+    // Held on the wire until the page has been built and has gone.
+    sim->Hold(3, 0);
     auto client = TcpClient();
     // Another requester keeps the worker busy.
     std::vector<uint8_t> other(4);
@@ -1137,6 +1138,7 @@ void TstSettingsPage::destroyedPageWithdrawsQueuedRequest()
     QVERIFY(!QApplication::overrideCursor());
 
     QSignalSpy done(client.get(), &ModbusClientBase::Callback);
+    sim->Release(3, 0);
     QVERIFY(done.wait(5000));
     QTest::qWait(300);
     QCOMPARE(done.count(), 1);
@@ -1155,7 +1157,8 @@ void TstSettingsPage::destroyedPageDuringExchange()
 {
     QFETCH(int, function);
     sim->SetHoldingImage(kBlockRegister, PatternImage(832, 4));
-    sim->SetDelay(function, kBlockRegister + 112, 200);
+    // Held on the wire until the page is going.
+    sim->Hold(function, kBlockRegister + 112);
     auto client = TcpClient();
     QSignalSpy done(client.get(), &ModbusClientBase::Callback);
     auto host = std::make_unique<TTestHost>(client.get(), 832);
@@ -1167,7 +1170,11 @@ void TstSettingsPage::destroyedPageDuringExchange()
     }
     QVERIFY(sim->WaitForFrames(2, 5000));
     // The worker is inside the exchange that lands in the page's image.
-    host.reset();
+    {
+        TReleaseWhenWaiting release([this, function] { sim->Release(function, kBlockRegister + 112); });
+        release.Arm();
+        host.reset();
+    }
     QVERIFY(done.wait(5000));
     QTest::qWait(50);
     QCOMPARE(sim->Log().size(), 4);

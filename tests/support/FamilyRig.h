@@ -6,6 +6,7 @@
 #include <QtCore/QDebug>
 #include <QtCore/QList>
 #include <QtCore/QString>
+#include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QTreeWidget>
 #include <QtWidgets/QWidget>
@@ -21,6 +22,7 @@
 #include "settings/TDevInfo.h"
 #include "support/FocusedEditor.h"
 #include "support/InstrumentSimulator.h"
+#include "support/ReleaseWhenWaiting.h"
 #include "widgets/TButton.h"
 
 namespace familyrig {
@@ -154,6 +156,22 @@ struct TFamilyRig
             if (client->IsBusy(request))
                 return true;
         return false;
+    }
+
+    // Destroys the view while its exchange at (function, reg), held with
+    // sim.Hold, is on the wire. The answer goes once the destruction waits
+    // for it, or once the view has gone. Whether the exchange has ended and
+    // its completion has been handed out within `timeoutMs`.
+    bool DestroyMidExchange(int function, int reg, int timeoutMs = 8000)
+    {
+        QSignalSpy ended(client.get(), &ModbusClientBase::Callback);
+        {
+            TReleaseWhenWaiting release([this, function, reg] { sim.Release(function, reg); });
+            release.Arm();
+            top.reset();
+            view = nullptr;
+        }
+        return QTest::qWaitFor([&ended] { return !ended.isEmpty(); }, timeoutMs);
     }
 
     // Destroys the view while the editor of `index` is open with the focus

@@ -320,6 +320,7 @@ void TInstrumentSimulator::Handle(const uint8_t* query, int length)
     }
     logChanged.notify_all();
 
+    WaitWhileHeld(function, reg);
     SleepUnlessStopped(action.delayMs);
     bool answered = false;
     bool overtaken = false;
@@ -351,7 +352,6 @@ void TInstrumentSimulator::Handle(const uint8_t* query, int length)
 TInstrumentSimulator::TAction TInstrumentSimulator::TakeAction(int function, int reg)
 {
     TAction action;
-    releasesAtAction = releases;
     auto it = faults.find(qMakePair(function, reg));
     if (it == faults.end())
         return action;
@@ -396,8 +396,21 @@ void TInstrumentSimulator::SendException(const uint8_t* query, int code)
 void TInstrumentSimulator::SleepUnlessStopped(int ms)
 {
     const qint64 until = SteadyNowMs() + ms;
-    while (!stopping && releases == releasesAtAction && SteadyNowMs() < until)
+    while (!stopping && SteadyNowMs() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(std::min<qint64>(5, until - SteadyNowMs())));
+}
+
+void TInstrumentSimulator::WaitWhileHeld(int function, int reg)
+{
+    const QPair<int, int> key = qMakePair(function, reg);
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(stateMutex);
+            if (stopping || !held.contains(key))
+                return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
 }
 
 void TInstrumentSimulator::SetHoldingImage(int firstRegister, const QByteArray& image)
@@ -469,15 +482,23 @@ void TInstrumentSimulator::SetSilent(int function, int reg, bool silent, int tim
     fault.silentTimes = times;
 }
 
+void TInstrumentSimulator::Hold(int function, int reg)
+{
+    std::lock_guard<std::mutex> lock(stateMutex);
+    if (!held.contains(qMakePair(function, reg)))
+        held.append(qMakePair(function, reg));
+}
+
+void TInstrumentSimulator::Release(int function, int reg)
+{
+    std::lock_guard<std::mutex> lock(stateMutex);
+    held.removeAll(qMakePair(function, reg));
+}
+
 void TInstrumentSimulator::ClearFaults()
 {
     std::lock_guard<std::mutex> lock(stateMutex);
     faults.clear();
-}
-
-void TInstrumentSimulator::ReleaseDelays()
-{
-    ++releases;
 }
 
 QList<TLoggedFrame> TInstrumentSimulator::Log() const

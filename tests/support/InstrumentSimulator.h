@@ -107,9 +107,13 @@ public:
     void SetDelay(int function, int reg, int ms, int times = -1);
     void SetSilent(int function, int reg, bool silent = true, int times = -1);
     void ClearFaults();
-    // Ends every delay under way now (a held answer goes out at once);
-    // delays of later frames run as set.
-    void ReleaseDelays();
+    // Answers to requests at (function, reg) wait until Release, however
+    // long the machine takes to get there: what a test does meanwhile
+    // happens while that exchange is on the wire, not merely before a delay
+    // has run out. The client still gives up at its own timeout. A delay or
+    // an exception set for the same requests comes after the release.
+    void Hold(int function, int reg);
+    void Release(int function, int reg);
 
     QList<TLoggedFrame> Log() const;
     // The clock of the log's `msecs`: a test takes its own reference points
@@ -151,6 +155,7 @@ private:
     int NoteAccepted();
     void NoteFrame(int record);
     void NoteEnded(int record, EConnectionEnd end);
+    void WaitWhileHeld(int function, int reg);
 
     _modbus* ctx = nullptr;
     _modbus_mapping_t* mapping = nullptr;
@@ -165,10 +170,9 @@ private:
     mutable std::mutex stateMutex;   // faults and log
     mutable std::condition_variable logChanged;
     QMap<QPair<int, int>, TFault> faults;
+    QList<QPair<int, int>> held;
     QList<TLoggedFrame> log;
     int logGeneration = 0;   // ClearLog() starts a new one
     QList<TConnectionRecord> connections;   // stateMutex
     int seq = 0;                            // stateMutex
-    std::atomic<int> releases{0};           // ReleaseDelays() calls
-    int releasesAtAction = 0;               // the simulator's thread: at the delay's start
 };
