@@ -215,38 +215,39 @@ void TInstrumentSimulator::Handle(const uint8_t* query, int length)
     TAction action;
     int index = 0;
     int generation = 0;
+    int ended = 0;
     {
         std::lock_guard<std::mutex> lock(stateMutex);
         index = log.size();
         generation = logGeneration;
+        ended = delaysEnded;
         log.append(entry);
         action = TakeAction(function, reg);
     }
     logChanged.notify_all();
 
-    SleepUnlessStopped(action.delayMs);
-    bool answered = false;
-    bool overtaken = false;
+    SleepUnlessStopped(action.delayMs, ended);
+    qint64 answering = -1;
+    qint64 answered = -1;
     if (!action.silent && !stopping) {
-        if (header != 7) {
-            pollfd line {modbus_get_socket(ctx), POLLIN, 0};
-            overtaken = poll(&line, 1, 0) > 0 && (line.revents & POLLIN);
-        }
         if (action.exception >= 0) {
+            answering = SteadyNowMs();
             SendException(query, action.exception);
         } else {
             std::lock_guard<std::mutex> lock(mappingMutex);
+            answering = SteadyNowMs();
             modbus_reply(ctx, query, length, mapping);
         }
-        answered = true;
+        answered = SteadyNowMs();
     }
     {
         std::lock_guard<std::mutex> lock(stateMutex);
         if (generation == logGeneration && index < log.size()) {
             log[index].handled = true;
-            log[index].overtaken = overtaken;
-            if (answered)
-                log[index].answered = SteadyNowMs() - startMs;
+            if (answered >= 0) {
+                log[index].answering = answering - startMs;
+                log[index].answered = answered - startMs;
+            }
         }
     }
     logChanged.notify_all();
@@ -296,10 +297,10 @@ void TInstrumentSimulator::SendException(const uint8_t* query, int code)
         (void)!::write(fd, answer.constData(), answer.size());
 }
 
-void TInstrumentSimulator::SleepUnlessStopped(int ms)
+void TInstrumentSimulator::SleepUnlessStopped(int ms, int delaysEndedBefore)
 {
     const qint64 until = SteadyNowMs() + ms;
-    while (!stopping && SteadyNowMs() < until)
+    while (!stopping && delaysEnded == delaysEndedBefore && SteadyNowMs() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(std::min<qint64>(5, until - SteadyNowMs())));
 }
 
@@ -370,6 +371,12 @@ void TInstrumentSimulator::SetSilent(int function, int reg, bool silent, int tim
     TFault& fault = faults[qMakePair(function, reg)];
     fault.silent = silent;
     fault.silentTimes = times;
+}
+
+void TInstrumentSimulator::EndDelays()
+{
+    std::lock_guard<std::mutex> lock(stateMutex);
+    ++delaysEnded;
 }
 
 void TInstrumentSimulator::ClearFaults()

@@ -26,12 +26,13 @@ struct TLoggedFrame
 {
     QDateTime time;
     qint64 msecs = 0;        // steady clock, since the simulator was created
-    qint64 answered = -1;    // the same clock: when the answer went out; -1 none (yet)
+    // The same clock, taken just before the answer was written and just
+    // after: it started going out no earlier than `answering` and was wholly
+    // out by `answered`, however long the simulator's thread waited between
+    // them. -1: none (yet).
+    qint64 answering = -1;
+    qint64 answered = -1;
     bool handled = false;    // answered, or left unanswered on purpose
-    // RTU: the next frame was already on the line when this answer went out.
-    // The simulator reads one frame at a time, so the next one's own time
-    // says only when it was taken up, not when it came.
-    bool overtaken = false;
     QByteArray frame;
     int headerLength = 0;    // 1 for RTU (address), 7 for TCP (MBAP)
 
@@ -76,6 +77,9 @@ public:
     void SetException(int function, int reg, int code, int times = -1);
     void SetDelay(int function, int reg, int ms, int times = -1);
     void SetSilent(int function, int reg, bool silent = true, int times = -1);
+    // The delays of every frame logged so far end now: a test holds an
+    // exchange with a long delay until what it checks has happened.
+    void EndDelays();
     void ClearFaults();
 
     QList<TLoggedFrame> Log() const;
@@ -112,7 +116,7 @@ private:
     void Handle(const uint8_t* query, int length);
     TAction TakeAction(int function, int reg);
     void SendException(const uint8_t* query, int code);
-    void SleepUnlessStopped(int ms);
+    void SleepUnlessStopped(int ms, int delaysEndedBefore);
 
     _modbus* ctx = nullptr;
     _modbus_mapping_t* mapping = nullptr;
@@ -129,4 +133,5 @@ private:
     QMap<QPair<int, int>, TFault> faults;
     QList<TLoggedFrame> log;
     int logGeneration = 0;   // ClearLog() starts a new one
+    std::atomic<int> delaysEnded{0};   // EndDelays() calls so far
 };
