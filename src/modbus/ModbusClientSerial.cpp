@@ -70,6 +70,7 @@ void ModbusClientSerial::Transaction()
         DiscardLateAnswer(quietMs);
     // Leftovers of an earlier answer may still sit in the driver.
     port->clear();
+    FrameGoesOut();
 
     // One deadline for the whole exchange: writing and the first answer byte
     // share the timeout, and the frame must be in by the end of the settle.
@@ -80,7 +81,9 @@ void ModbusClientSerial::Transaction()
     }
 
     int expected = 0;
-    if (port->bytesAvailable() > 0 || port->waitForReadyRead(RemainingMs(firstByteDue))) {
+    const bool heard = port->bytesAvailable() > 0 || port->waitForReadyRead(RemainingMs(firstByteDue));
+    FirstByteWaitOver(heard);
+    if (heard) {
         QThread::msleep(kSettleMs);
         // The driver hands bytes over only when asked. With the answer's
         // length known, it is read up to that length and no further wait;

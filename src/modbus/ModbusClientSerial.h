@@ -40,6 +40,15 @@ protected:
     void Transaction() override;
     void CloseTransport() override;
 
+    // Worker thread; they do nothing here and nothing in the exchange hangs
+    // on them. Whether an answer that came late was rightly thrown away
+    // depends on when the client wrote its frames and gave up, which only the
+    // client knows, and a test has to judge its peer's timing by that rather
+    // than by when the peer meant to answer. The frame is about to go out;
+    // the wait for the answer's first byte is over, `heard` when one came.
+    virtual void FrameGoesOut() {}
+    virtual void FirstByteWaitOver(bool heard) { Q_UNUSED(heard); }
+
 private slots:
     void CommPort_ReadyRead();
 

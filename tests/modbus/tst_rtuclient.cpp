@@ -6,7 +6,9 @@
 #include "support/FrameWrittenChecks.h"
 #include "support/InstrumentSimulator.h"
 #include "support/MemoryImage.h"
+#include "support/OnceDropped.h"
 #include "support/ResultTexts.h"
+#include "support/RunQueueWait.h"
 #include "support/RunRequest.h"
 #include "support/ScriptedPeer.h"
 #include "support/StallWatch.h"
@@ -19,6 +21,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 using TRequest = ModbusClientBase::TRequest;
 
@@ -27,22 +31,109 @@ namespace {
 constexpr int kWait = 30000;
 
 // A late instrument: the client gives up after kLateTimeoutMs and the answer
-// comes kLateByMs after that, halfway through the client's wait for a late
-// answer (300 ms from the give-up). A client that waits for less than that,
-// or not at all, sends its next frame while the answer is still to come.
+// comes kLateByMs after that, within the client's wait for a late answer
+// (kLateAnswerWaitMs from the give-up). A client that waits for less than
+// that, or not at all, sends its next frame while the answer is still to
+// come; one that waits longer for the answer than asked takes it.
 constexpr int kLateTimeoutMs = 30;
-constexpr int kLateByMs = 150;
-// A process that stood still this long around the give-up or the late
-// answer may have let both deadlines fall due at once: then the client may
-// rightly take the answer, or miss it. Shorter stalls cannot reorder them.
-constexpr qint64 kLateRoomMs = 100;
-// Between the client writing a frame and the instrument logging it.
-constexpr qint64 kStallMarginMs = 50;
-constexpr int kMaxUnstalledRuns = 60;
+constexpr int kLateByMs = 160;
+constexpr qint64 kLateAnswerWaitMs = 300;
 
-std::unique_ptr<ModbusClientSerial> MakeClient(const QString& port, int timeoutMs = kRoomyAnswerTimeoutMs)
+// The serial client with the moments of each exchange on the steady clock,
+// and how long its thread had waited for a processor by then.
+class TTimedSerialClient : public ModbusClientSerial
 {
-    auto client = std::make_unique<ModbusClientSerial>();
+public:
+    struct TExchange
+    {
+        qint64 started = -1;
+        qint64 frameOut = -1;   // just before the frame was written
+        qint64 waitOver = -1;   // just after the wait for the first byte ended
+        bool heard = false;     // a byte came within that wait
+        qint64 ended = -1;
+        uint32_t result = 0;
+        qint64 queuedAtStart = 0;
+        qint64 queuedAtWaitOver = 0;
+        qint64 queuedAtEnd = 0;
+    };
+
+    ~TTimedSerialClient() override { Shutdown(); }
+
+    QList<TExchange> Exchanges() const
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return exchanges;
+    }
+    // Those whose frame went out: the port opened.
+    QList<TExchange> FramesOut() const
+    {
+        QList<TExchange> out;
+        for (const TExchange& exchange : Exchanges()) {
+            if (exchange.frameOut >= 0)
+                out.append(exchange);
+        }
+        return out;
+    }
+    void ClearExchanges()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        exchanges.clear();
+    }
+
+protected:
+    void Transaction() override
+    {
+        TExchange exchange;
+        exchange.queuedAtStart = RunQueueWaitMs();
+        exchange.started = SteadyNowMs();
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            exchanges.append(exchange);
+        }
+        ModbusClientSerial::Transaction();
+        const qint64 now = SteadyNowMs();
+        const qint64 queued = RunQueueWaitMs();
+        std::lock_guard<std::mutex> lock(mutex);
+        exchanges.last().ended = now;
+        exchanges.last().result = result;
+        exchanges.last().queuedAtEnd = queued;
+    }
+    void FrameGoesOut() override
+    {
+        const qint64 now = SteadyNowMs();
+        std::lock_guard<std::mutex> lock(mutex);
+        exchanges.last().frameOut = now;
+    }
+    void FirstByteWaitOver(bool heard) override
+    {
+        const qint64 now = SteadyNowMs();
+        const qint64 queued = RunQueueWaitMs();
+        std::lock_guard<std::mutex> lock(mutex);
+        exchanges.last().waitOver = now;
+        exchanges.last().heard = heard;
+        exchanges.last().queuedAtWaitOver = queued;
+    }
+
+private:
+    mutable std::mutex mutex;
+    QList<TExchange> exchanges;
+};
+
+// Whether a late answer was one the client had to wait for and throw away:
+// it started going out after the client had given up on its frame (a client
+// that ran late may rightly take it), and it was wholly out before the
+// client's wait for a late answer ended. That wait is counted from the end
+// of the exchange, which is no earlier than its frame plus the time-out.
+bool LateAnswerWithinWait(const TTimedSerialClient::TExchange& exchange, qint64 answering, qint64 answered)
+{
+    return exchange.waitOver >= 0 && answering >= 0 && exchange.waitOver < answering
+        && answered < exchange.frameOut + kLateTimeoutMs + kLateAnswerWaitMs;
+}
+
+template <class TClient = ModbusClientSerial>
+std::unique_ptr<TClient> MakeClient(const QString& port, int timeoutMs = kRoomyAnswerTimeoutMs)
+{
+    auto client = std::make_unique<TClient>();
     client->settings.portName = port;
     client->settings.baudRate = 115200;
     client->settings.dataBits = 8;
@@ -369,9 +460,12 @@ void TestRtuClient::badCrcIsRetried()
 // answer to the next one. The instrument here is still busy with the old
 // answer when the next frame would go out at once, and ignores that frame:
 // only waiting for the late answer and throwing it away gets the next
-// request its own registers.
+// request its own registers. A run proves this only when the late answer
+// fell where the client had to wait for it; the machine may move it, so a
+// run where it did not is run again.
 void TestRtuClient::lateAnswerIsNotTakenForTheNext()
 {
+    constexpr int kMaxRuns = 30;
     const QByteArray stale = FillPattern(12, 70);
     const QByteArray fresh = FillPattern(12, 71);
     const QByteArray untouched(12, '\0');
@@ -380,11 +474,13 @@ void TestRtuClient::lateAnswerIsNotTakenForTheNext()
     QByteArray first;
     QByteArray second;
     int ignored = 0;
-    QList<qint64> frames;
+    QList<TTimedSerialClient::TExchange> exchanges;
+    QList<qint64> answering;
+    QList<qint64> answered;
     const auto tryOnce = [&] {
         TScriptedSerialPeer peer;
         if (!peer.Start())
-            return;
+            return false;
         ignored = 0;
         peer.SetResponder([&](const QByteArray&) {
             const auto answer = [](const QByteArray& image, int delay) {
@@ -401,7 +497,7 @@ void TestRtuClient::lateAnswerIsNotTakenForTheNext()
             }
             return answer(fresh, 0);
         });
-        auto client = MakeClient(peer.PortName(), kLateTimeoutMs);
+        auto client = MakeClient<TTimedSerialClient>(peer.PortName(), kLateTimeoutMs);
         first = untouched;
         TRequest late(first.data(), 12, 3, 0, 6, 1);
         firstCode = RunRequest(client.get(), &late, kWait);
@@ -410,18 +506,33 @@ void TestRtuClient::lateAnswerIsNotTakenForTheNext()
         second = untouched;
         TRequest next(second.data(), 12, 3, 0, 6, 1);
         nextCode = RunRequest(client.get(), &next, kWait);
-        frames = peer.RequestTimes();
+        // The stale answer is out before the next frame goes out, or the
+        // client went on too early: either way it is due by now.
+        if (!QTest::qWaitFor([&] { return !peer.WriteTimes().isEmpty(); }, kWait))
+            return false;
+        exchanges = client->FramesOut();
+        answering = peer.WriteStartTimes();
+        answered = peer.WriteTimes();
+        // The frame the client gave up on may be flushed before the peer
+        // has read it (see lateInstrumentNeverShiftsChunks): then the stale
+        // answer is to the next frame, and the run proves nothing.
+        const QList<qint64> requestTimes = peer.RequestTimes();
+        return !exchanges.isEmpty() && requestTimes.size() == exchanges.size()
+            && (exchanges.size() < 2 || requestTimes[0] < exchanges[1].frameOut)
+            && LateAnswerWithinWait(exchanges[0], answering[0], answered[0]);
     };
-    // From the first frame until the next one went out.
-    const auto span = [&] {
-        return qMakePair(frames.value(0, SteadyNowMs()) - kStallMarginMs,
-                         frames.value(1, SteadyNowMs()) + kStallMarginMs);
-    };
-    QVERIFY2(RunUnstalled(watch, kLateRoomMs, kMaxUnstalledRuns, tryOnce, span),
-             "the machine never let one run through without standing still");
-    QCOMPARE(frames.size(), 2);
+    int run = 0;
+    while (run < kMaxRuns && !tryOnce()) {
+        if (QTest::currentTestFailed())
+            return;
+        ++run;
+    }
+    QVERIFY2(run < kMaxRuns,
+             "in no run did the client give up before the late answer went out, with the answer out in time");
     QCOMPARE(firstCode, 23u);
     QCOMPARE(first, untouched);
+    QCOMPARE(exchanges.size(), 2);
+    QVERIFY2(exchanges[1].frameOut > answering[0], "the next frame went out before the late answer");
     QCOMPARE(ignored, 0);
     QCOMPARE(nextCode, 0u);
     QCOMPARE(second, fresh);
@@ -438,34 +549,41 @@ void TestRtuClient::lateInstrumentNeverShiftsChunks_data()
 // An instrument that answers every chunk a while after the client has given
 // up on it, request after request: the client never takes such an answer,
 // neither for the chunk it asked again nor for the next chunk or request,
-// since it waits for the late answer before its next frame. The simulator's
-// log tells when each frame came and when its answer went out; an exchange
-// around which the machine stood still proves nothing and is passed over.
+// since it waits for the late answer before its next frame. The client's own
+// moments and the simulator's log tell when each frame went out, when the
+// client gave up on it and when its answer went out; a frame is judged only
+// where they leave the client no choice, whatever the machine delayed.
 void TestRtuClient::lateInstrumentNeverShiftsChunks()
 {
     QFETCH(int, attempts);
     QFETCH(int, requests);
     constexpr int kChunk = 224;
     constexpr int kWanted = 3;
-    constexpr int kMaxRounds = 60;
+    constexpr int kMaxRounds = 20;
+    // Far longer than a frame takes to cross the line, which is at once.
+    constexpr int kFrameInMs = 2000;
     TInstrumentSimulator direct;
     QVERIFY(direct.StartRtuDirect());
     const QByteArray image = WithCrc32Trailer(FillPattern(3 * kChunk - 4, 110));
     direct.SetHoldingImage(2000, image);
     for (int chunk = 0; chunk < 3; ++chunk)
         direct.SetDelay(3, 2000 + chunk * kChunk / 2, kLateTimeoutMs + kLateByMs);
-    auto client = MakeClient(direct.RtuPortName(), kLateTimeoutMs);
+    auto client = MakeClient<TTimedSerialClient>(direct.RtuPortName(), kLateTimeoutMs);
     const QByteArray untouched(image.size(), '\x5A');
-    const auto steady = [&](qint64 msecs) { return direct.StartedAtMs() + msecs; };
+    const auto steady = [&](qint64 msecs) { return msecs < 0 ? msecs : direct.StartedAtMs() + msecs; };
 
-    int checked = 0;
-    for (int round = 0; round < kMaxRounds && checked < kWanted; ++round) {
+    int checked = 0;          // late answers the next frame was held against
+    int judgedRequests = 0;   // requests whose every exchange had to give up
+    int gaveUp = 0;
+    int exchangesSeen = 0;
+    for (int round = 0; round < kMaxRounds && (checked < kWanted || judgedRequests == 0); ++round) {
         // Each round starts on a quiet line, with the instrument idle.
         QVERIFY(direct.WaitUntilHandled(kWait));
         QTest::qWait(2 * kLateTimeoutMs + kLateByMs);
         direct.ClearLog();
+        client->ClearExchanges();
         QList<QPair<uint32_t, QByteArray>> outcomes;
-        QList<int> lastFrame;   // of each request, in the log
+        QList<int> lastFrame;   // of each request
         for (int run = 0; run < requests; ++run) {
             QByteArray buffer = untouched;
             TRequest request(buffer.data(), buffer.size(), 3, 2000, uint16_t(buffer.size() / 2), attempts);
@@ -473,23 +591,56 @@ void TestRtuClient::lateInstrumentNeverShiftsChunks()
             const uint32_t code = RunRequest(client.get(), &request, kWait);
             QVERIFY(code != kNoCompletion);
             outcomes.append({code, buffer});
-            lastFrame.append(direct.Log().size() - 1);
+            lastFrame.append(client->FramesOut().size() - 1);
         }
+        const QList<TTimedSerialClient::TExchange> exchanges = client->FramesOut();
+        // The simulator may miss a frame: the client flushes its side of the
+        // line after giving up, which on a pseudo-terminal can take along
+        // what has not yet reached the other side. Without every frame the
+        // log cannot be matched with the exchanges, and the round proves
+        // nothing.
+        direct.WaitForFrames(exchanges.size(), kFrameInMs);
         QVERIFY(direct.WaitUntilHandled(kWait));
         const QList<TLoggedFrame> log = direct.Log();
+        exchangesSeen += exchanges.size();
+        if (log.size() != exchanges.size())
+            continue;
+        for (int j = 0; j < log.size(); ++j)
+            QVERIFY(steady(log[j].msecs) >= exchanges[j].frameOut);
 
-        // A frame is judged when the instrument was idle as it came and
-        // nothing stood still from then until the next frame went out.
-        QVector<bool> judged(log.size(), false);
-        for (int j = 0; j + 1 < log.size(); ++j) {
-            const bool idle = j == 0 || !log[j - 1].overtaken;
-            const qint64 stall = watch.LongestStall(steady(log[j].msecs) - kStallMarginMs,
-                                                    steady(log[j + 1].msecs) + kStallMarginMs);
-            if (!idle || stall >= kLateRoomMs || log[j].answered < 0)
+        // Exchange j gave up with every earlier answer out before it ended
+        // its wait: those were thrown away before its frame went out, so the
+        // next exchange can meet no answer but frame j's.
+        const auto clean = [&](int j) {
+            if (exchanges[j].heard || exchanges[j].waitOver < 0)
+                return false;
+            for (int i = 0; i < j; ++i) {
+                if (log[i].answered < 0 || steady(log[i].answered) >= exchanges[j].waitOver)
+                    return false;
+            }
+            return true;
+        };
+        const auto withinWait = [&](int j) {
+            return LateAnswerWithinWait(exchanges[j], steady(log[j].answering), steady(log[j].answered));
+        };
+        // A frame is fair when nothing but its own answer could reach the
+        // client in its exchange and the client had ended its wait for it
+        // before that answer started going out: it had to give up.
+        QVector<bool> fair(log.size(), false);
+        for (int j = 0; j < log.size(); ++j) {
+            const qint64 answering = steady(log[j].answering);
+            const bool beforeAnswer = exchanges[j].waitOver >= 0 && answering >= 0 && exchanges[j].waitOver < answering;
+            if (beforeAnswer && !exchanges[j].heard)
+                ++gaveUp;
+            if (beforeAnswer && (j == 0 || (clean(j - 1) && withinWait(j - 1)))) {
+                fair[j] = true;
+                QVERIFY2(!exchanges[j].heard,
+                         qPrintable(QStringLiteral("frame %1 got bytes with nothing else on the line").arg(j)));
+            }
+            if (j + 1 >= log.size() || !clean(j) || !withinWait(j))
                 continue;
-            judged[j] = true;
             ++checked;
-            QVERIFY2(!log[j].overtaken,
+            QVERIFY2(exchanges[j + 1].frameOut > answering,
                      qPrintable(QStringLiteral("frame %1 went out before the late answer to frame %2").arg(j + 1).arg(j)));
             // Its exchange got nothing: the next frame asks the same registers
             // again or starts the next request.
@@ -498,18 +649,21 @@ void TestRtuClient::lateInstrumentNeverShiftsChunks()
                      qPrintable(QStringLiteral("frame %1 at %2 follows frame %3 at %4")
                                     .arg(j + 1).arg(next).arg(j).arg(log[j].FirstRegister())));
         }
-        // A request whose every exchange was judged got nothing. The last
-        // frame of a round is never judged: no frame follows it.
+        // A request whose every exchange was fair got nothing.
         for (int run = 0, from = 0; run < requests; from = lastFrame[run] + 1, ++run) {
             const bool all = lastFrame[run] >= from
-                && std::all_of(judged.begin() + from, judged.begin() + lastFrame[run] + 1, [](bool j) { return j; });
+                && std::all_of(fair.begin() + from, fair.begin() + lastFrame[run] + 1, [](bool f) { return f; });
             if (!all)
                 continue;
+            ++judgedRequests;
             QCOMPARE(outcomes[run].first, 23u);
             QCOMPARE(outcomes[run].second, untouched);
         }
     }
-    QVERIFY2(checked >= kWanted, qPrintable(QStringLiteral("only %1 late answers judged").arg(checked)));
+    QVERIFY2(gaveUp > 0, qPrintable(QStringLiteral("the client gave up on none of %1 exchanges answered late")
+                                        .arg(exchangesSeen)));
+    QVERIFY2(checked >= kWanted && judgedRequests > 0,
+             qPrintable(QStringLiteral("only %1 late answers and %2 requests judged").arg(checked).arg(judgedRequests)));
 
     // Once the instrument is prompt again, the next request reads what it holds.
     direct.ClearFaults();
@@ -549,16 +703,22 @@ void TestRtuClient::completeAnswerEndsWithoutWaitingForQuiet()
     TScriptedSerialPeer peer;
     QVERIFY(peer.Start());
     peer.SetResponder([&](const QByteArray&) { return TScriptedAnswer::Whole(answer); });
-    auto client = MakeClient(peer.PortName(), 2000);
+    auto client = MakeClient<TTimedSerialClient>(peer.PortName(), 2000);
     client->settings.baudRate = 50;
     QByteArray buffer = function == 2 ? QByteArray() : FillPattern(12, 121);
     TRequest request(function == 2 ? nullptr : buffer.data(), function == 2 ? 1 : 12, uint8_t(function),
                      function == 2 ? 40 : 0, function == 2 ? 1 : 6, 1);
-    const qint64 started = SteadyNowMs();
     QCOMPARE(RunRequest(client.get(), &request, kWait), expected);
-    const qint64 ended = SteadyNowMs();
-    // Time the process stood still is no time the client waited.
-    const qint64 waited = ended - started - watch.StalledMs(started, ended);
+    const QList<TTimedSerialClient::TExchange> exchanges = client->Exchanges();
+    QCOMPARE(exchanges.size(), 1);
+    QVERIFY(exchanges[0].heard);
+    // From the first byte, which came with the whole answer, until the
+    // exchange was over: the settle and no wait for quiet. Time the process
+    // stood still, or the client's thread waited for a processor, is no time
+    // the client waited.
+    const TTimedSerialClient::TExchange& exchange = exchanges[0];
+    const qint64 waited = exchange.ended - exchange.waitOver - (exchange.queuedAtEnd - exchange.queuedAtWaitOver)
+        - watch.StalledMs(exchange.waitOver, exchange.ended);
     QVERIFY2(waited < 800, qPrintable(QStringLiteral("%1 ms").arg(waited)));
     QCOMPARE(peer.Requests().size(), 1);
     if (function == 3 && expected == 0)
@@ -602,16 +762,21 @@ void TestRtuClient::exchangeEndsByItsDeadline()
         QVERIFY(peer.SetClientOutputStalled(true));
     if (noisy)
         peer.SetNoise(QByteArray(4, '\x55'));
-    auto client = MakeClient(peer.PortName(), timeoutMs);
+    auto client = MakeClient<TTimedSerialClient>(peer.PortName(), timeoutMs);
     if (noisy)
         client->settings.baudRate = 50;
     QByteArray buffer(12, '\x33');
     TRequest request(buffer.data(), 12, 3, 0, 6, attempts);
-    const qint64 started = SteadyNowMs();
     const uint32_t code = RunRequest(client.get(), &request, kWait);
-    const qint64 ended = SteadyNowMs();
-    // Time the process stood still is no time the client waited.
-    const qint64 ms = ended - started - watch.StalledMs(started, ended);
+    // The exchanges from their start to their end. Time the process stood
+    // still, or the client's thread waited for a processor, is no time the
+    // client waited.
+    const QList<TTimedSerialClient::TExchange> exchanges = client->Exchanges();
+    QCOMPARE(exchanges.size(), attempts);
+    qint64 ms = 0;
+    for (const TTimedSerialClient::TExchange& exchange : exchanges)
+        ms += exchange.ended - exchange.started - (exchange.queuedAtEnd - exchange.queuedAtStart)
+            - watch.StalledMs(exchange.started, exchange.ended);
     peer.SetNoise({});
     peer.SetClientOutputStalled(false);
     // Noise may by chance carry a valid CRC; it never carries our address.
@@ -725,8 +890,9 @@ void TestRtuClient::shutdownWhileBusy()
 {
     const QByteArray image = FillPattern(12, 95);
     sim.SetHoldingImage(0, image);
-    sim.SetDelay(3, 0, 200);
-    auto client = MakeClient(sim.RtuPortName());
+    // The running exchange is held until Shutdown has dropped the queue.
+    sim.Hold(3, 0);
+    auto client = MakeClient(sim.RtuPortName(), kWait);
     TCallbackRecorder recorder;
     recorder.Attach(client.get());
     QByteArray a(12, '\0');
@@ -736,7 +902,9 @@ void TestRtuClient::shutdownWhileBusy()
     client->AddRequest(&running);
     client->AddRequest(&queued);
     QVERIFY(sim.WaitForFrames(1, kWait));
+    std::thread releaser = OnceDropped(client.get(), &queued, [&] { sim.Release(3, 0); });
     client->Shutdown();
+    releaser.join();
     QCOMPARE(a, image);
     QVERIFY(!client->IsBusy(&queued));
     client.reset();

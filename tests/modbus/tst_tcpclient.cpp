@@ -6,6 +6,7 @@
 #include "support/FrameWrittenChecks.h"
 #include "support/InstrumentSimulator.h"
 #include "support/MemoryImage.h"
+#include "support/OnceDropped.h"
 #include "support/RefusingTcpPort.h"
 #include "support/ResultTexts.h"
 #include "support/RunRequest.h"
@@ -18,6 +19,7 @@
 #include <QtTest/QtTest>
 
 #include <memory>
+#include <thread>
 #include <vector>
 
 using TRequest = ModbusClientBase::TRequest;
@@ -453,7 +455,12 @@ void TestTcpClient::frameWrittenTellsWhetherAFrameWentOut()
     auto client = MakeClient(sim.TcpPort(), 300);
     framewritten::CheckEachRunTellsOfItself(
         client.get(), sim, 20u, [&] { client->settings.port = refusing.Port(); },
-        [&] { client->settings.port = sim.TcpPort(); }, kWait);
+        [&] {
+            client->settings.port = sim.TcpPort();
+            // The instrument answers now: only a stall would outlast a short wait.
+            client->settings.timeoutMs = kRoomyAnswerTimeoutMs;
+        },
+        kWait);
 }
 
 // The instrument takes the first attempt's frame and is gone before it
@@ -517,8 +524,9 @@ void TestTcpClient::retriesPerChunk()
         sim.SetException(3, 2112, 6, failures);
     sim.SetException(3, 2000 + 112 * 3, 4, 0);   // a spent fault on chunk 4 changes nothing
 
-    // A short wait only where the instrument keeps silent.
-    auto client = silent ? MakeClient(sim.TcpPort(), 400) : MakeClient(sim.TcpPort());
+    // The silent chunk costs the whole time-out: a short one would let a
+    // busy machine's slow answer to another chunk count as a failed attempt.
+    auto client = MakeClient(sim.TcpPort());
     QByteArray buffer(2200, '\x55');
     TRequest request(buffer.data(), 2200, 3, 2000, 1100, attempts);
     request.bytesPerRequest = 224;
@@ -598,8 +606,9 @@ void TestTcpClient::twoReceiversOnOneClient()
 void TestTcpClient::withdrawnRequestIsNeverSent()
 {
     sim.SetHoldingImage(0, FillPattern(12, 5));
-    sim.SetDelay(3, 0, 400);
-    auto client = MakeClient(sim.TcpPort());
+    // Held until the queue has been looked at.
+    sim.Hold(3, 0);
+    auto client = MakeClient(sim.TcpPort(), kWait);
     TCallbackRecorder recorder;
     recorder.Attach(client.get());
     QByteArray bufferA(12, '\0');
@@ -621,6 +630,7 @@ void TestTcpClient::withdrawnRequestIsNeverSent()
     client->RemoveRequest(&running);   // already running: goes on to its Callback
     QVERIFY(!client->IsBusy(&withdrawn));
     QVERIFY(client->IsBusy(&running));
+    sim.Release(3, 0);
 
     QVERIFY(recorder.WaitFor(&kept, kWait));
     QTest::qWait(50);
@@ -642,8 +652,9 @@ void TestTcpClient::withdrawnRequestIsNeverSent()
 void TestTcpClient::shutdownWhileBusy()
 {
     sim.SetHoldingImage(0, FillPattern(12, 8));
-    sim.SetDelay(3, 0, 300);
-    auto client = MakeClient(sim.TcpPort());
+    // The running exchange is held until Shutdown has dropped the queue.
+    sim.Hold(3, 0);
+    auto client = MakeClient(sim.TcpPort(), kWait);
     TCallbackRecorder recorder;
     recorder.Attach(client.get());
     QByteArray bufferA(12, '\0');
@@ -654,7 +665,9 @@ void TestTcpClient::shutdownWhileBusy()
     client->AddRequest(&running);
     client->AddRequest(&queued);
     QVERIFY(sim.WaitForFrames(1, kWait));
+    std::thread releaser = OnceDropped(client.get(), &queued, [&] { sim.Release(3, 0); });
     client->Shutdown();
+    releaser.join();
     // The running exchange completed before Shutdown returned.
     QCOMPARE(bufferA, FillPattern(12, 8));
     QVERIFY(!client->IsBusy(&running));
@@ -668,20 +681,29 @@ void TestTcpClient::shutdownWhileBusy()
 }
 
 // Destroying a client in the middle of a request waits for the request to
-// finish whole, frees nothing under the worker, and sends nothing afterwards.
+// finish whole, drops the one queued behind it, frees nothing under the
+// worker, and sends nothing afterwards.
 void TestTcpClient::destroyWhileBusy()
 {
     sim.SetHoldingImage(2000, FillPattern(2200, 9));
-    sim.SetDelay(3, 2112, 200);
-    auto client = MakeClient(sim.TcpPort());
+    // The second chunk is held until the destruction has dropped the queue:
+    // the request is still running when the client goes.
+    sim.Hold(3, 2112);
+    auto client = MakeClient(sim.TcpPort(), kWait);
     QByteArray buffer(2200, '\0');
     TRequest request(buffer.data(), 2200, 3, 2000, 1100, 3);
     request.bytesPerRequest = 224;
+    QByteArray untouched(12, '\x77');
+    TRequest queued(untouched.data(), 12, 3, 100, 6, 1);
     client->AddRequest(&request);
+    client->AddRequest(&queued);
     QVERIFY(sim.WaitForFrames(2, kWait));
+    std::thread releaser = OnceDropped(client.get(), &queued, [&] { sim.Release(3, 2112); });
     client.reset();
+    releaser.join();
     QCOMPARE(sim.Log().size(), 10);
     QCOMPARE(buffer, FillPattern(2200, 9));
+    QCOMPARE(untouched, QByteArray(12, '\x77'));
     QTest::qWait(100);
     QCOMPARE(sim.Log().size(), 10);   // nothing after destruction
 }

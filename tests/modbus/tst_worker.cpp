@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "support/MemoryImage.h"
+#include "support/OnceDropped.h"
 #include "modbus/ModbusClientBase.h"
 #include "modbus/tst_worker_fakeclient.h"
 
@@ -447,12 +448,9 @@ void TestWorker::shutdownWhileBusy()
     QVERIFY(client->entered.tryAcquire(1, 10000));
 
     // Shutdown blocks until the running request is through; let its two
-    // chunks go from another thread.
+    // chunks go from another thread once the queue has been dropped.
     TFakeClient* raw = client.get();
-    std::thread releaser([raw] {
-        QThread::msleep(50);
-        raw->proceed.release(2);
-    });
+    std::thread releaser = OnceDropped(raw, &queued, [raw] { raw->proceed.release(2); });
     client->Shutdown();
     releaser.join();
 
@@ -492,11 +490,9 @@ void TestWorker::destroyWhileBusy()
     QVERIFY(client->entered.tryAcquire(1, 10000));
     TFakeClient* raw = client.get();
     // Enough permits for both, so a queued request that still ran would show
-    // rather than hang the join.
-    std::thread releaser([raw] {
-        QThread::msleep(50);
-        raw->proceed.release(2);
-    });
+    // rather than hang the join. They go once the destruction has dropped the
+    // queue.
+    std::thread releaser = OnceDropped(raw, &queued, [raw] { raw->proceed.release(2); });
     client.reset();   // joins the worker after the running exchange; the queued one never runs
     releaser.join();
     QTest::qWait(50);   // room for a late completion to arrive

@@ -322,28 +322,27 @@ void TInstrumentSimulator::Handle(const uint8_t* query, int length)
 
     WaitWhileHeld(function, reg);
     SleepUnlessStopped(action.delayMs);
-    bool answered = false;
-    bool overtaken = false;
+    qint64 answering = -1;
+    qint64 answered = -1;
     if (!action.silent && !stopping) {
-        if (header != 7) {
-            pollfd line {modbus_get_socket(ctx), POLLIN, 0};
-            overtaken = poll(&line, 1, 0) > 0 && (line.revents & POLLIN);
-        }
         if (action.exception >= 0) {
+            answering = SteadyNowMs();
             SendException(query, action.exception);
         } else {
             std::lock_guard<std::mutex> lock(mappingMutex);
+            answering = SteadyNowMs();
             modbus_reply(ctx, query, length, mapping);
         }
-        answered = true;
+        answered = SteadyNowMs();
     }
     {
         std::lock_guard<std::mutex> lock(stateMutex);
         if (generation == logGeneration && index < log.size()) {
             log[index].handled = true;
-            log[index].overtaken = overtaken;
-            if (answered)
-                log[index].answered = SteadyNowMs() - startMs;
+            if (answered >= 0) {
+                log[index].answering = answering - startMs;
+                log[index].answered = answered - startMs;
+            }
         }
     }
     logChanged.notify_all();
@@ -499,6 +498,7 @@ void TInstrumentSimulator::ClearFaults()
 {
     std::lock_guard<std::mutex> lock(stateMutex);
     faults.clear();
+    held.clear();
 }
 
 QList<TLoggedFrame> TInstrumentSimulator::Log() const

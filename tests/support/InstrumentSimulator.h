@@ -26,12 +26,13 @@ struct TLoggedFrame
 {
     QDateTime time;
     qint64 msecs = 0;        // steady clock, since the simulator was created
-    qint64 answered = -1;    // the same clock: when the answer went out; -1 none (yet)
+    // The same clock, taken just before the answer was written and just
+    // after: it started going out no earlier than `answering` and was wholly
+    // out by `answered`, however long the simulator's thread waited between
+    // them. -1: none (yet).
+    qint64 answering = -1;
+    qint64 answered = -1;
     bool handled = false;    // answered, or left unanswered on purpose
-    // RTU: the next frame was already on the line when this answer went out.
-    // The simulator reads one frame at a time, so the next one's own time
-    // says only when it was taken up, not when it came.
-    bool overtaken = false;
     QByteArray frame;
     int headerLength = 0;    // 1 for RTU (address), 7 for TCP (MBAP)
 

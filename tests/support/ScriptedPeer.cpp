@@ -110,6 +110,7 @@ void TScriptedPeer::Respond(const QByteArray& request, const std::function<void(
         return;
     const TScriptedAnswer answer = responder(request);
     const auto send = [this, write](const QByteArray& piece) {
+        writeStartTimes.append(SteadyNowMs());
         write(piece);
         writeTimes.append(SteadyNowMs());
     };

@@ -67,9 +67,11 @@ public:
     void SetResponder(TResponder responder) { this->responder = std::move(responder); }
     QList<QByteArray> Requests() const { return requests; }
     void ClearRequests() { requests.clear(); }
-    // When each request came in and when each piece of an answer went out
-    // (SteadyNowMs() times).
+    // When each request came in, and for each piece of an answer the times
+    // taken just before it was written and just after (SteadyNowMs()): it
+    // started going out no earlier than the one and was out by the other.
     QList<qint64> RequestTimes() const { return requestTimes; }
+    QList<qint64> WriteStartTimes() const { return writeStartTimes; }
     QList<qint64> WriteTimes() const { return writeTimes; }
 
 signals:
@@ -84,6 +86,7 @@ private:
     TResponder responder;
     QList<QByteArray> requests;
     QList<qint64> requestTimes;
+    QList<qint64> writeStartTimes;
     QList<qint64> writeTimes;
 };
 

@@ -1,5 +1,6 @@
 #include "StallWatch.h"
 
+#include "RunQueueWait.h"
 #include "SteadyClock.h"
 
 #include <QtCore/QPair>
@@ -27,14 +28,21 @@ TStallWatch::~TStallWatch()
 void TStallWatch::Run()
 {
     qint64 last = SteadyNowMs();
+    qint64 lastQueued = RunQueueWaitMs();
     while (!stopping) {
         std::this_thread::sleep_for(std::chrono::milliseconds(kTickMs));
         const qint64 now = SteadyNowMs();
-        if (now - last > kNoticeMs) {
+        // Time the watch itself waited for a processor is no stop of the
+        // process: on a busy machine it would count every late wake-up.
+        const qint64 queued = RunQueueWaitMs();
+        const qint64 waitedForCpu = queued >= 0 && lastQueued >= 0 ? queued - lastQueued : 0;
+        const qint64 stoodUntil = now - waitedForCpu;
+        if (stoodUntil - last > kNoticeMs) {
             std::lock_guard<std::mutex> lock(mutex);
-            stalls.append({last, now});
+            stalls.append({last, stoodUntil});
         }
         last = now;
+        lastQueued = queued;
         lastLook = now;
     }
 }
@@ -53,14 +61,6 @@ QList<TStallWatch::TStall> TStallWatch::Overlapping(qint64 fromMs, qint64 toMs)
     return found;
 }
 
-qint64 TStallWatch::LongestStall(qint64 fromMs, qint64 toMs)
-{
-    qint64 longest = 0;
-    for (const TStall& stall : Overlapping(fromMs, toMs))
-        longest = std::max(longest, stall.to - stall.from);
-    return longest;
-}
-
 qint64 TStallWatch::StalledMs(qint64 fromMs, qint64 toMs)
 {
     qint64 total = 0;
@@ -68,16 +68,3 @@ qint64 TStallWatch::StalledMs(qint64 fromMs, qint64 toMs)
         total += std::min(stall.to, toMs) - std::max(stall.from, fromMs);
     return total;
 }
-
-bool RunUnstalled(TStallWatch& watch, qint64 roomMs, int maxRuns, const std::function<void()>& tryOnce,
-                  const std::function<QPair<qint64, qint64>()>& window)
-{
-    for (int run = 0; run < maxRuns; ++run) {
-        tryOnce();
-        const QPair<qint64, qint64> span = window();
-        if (watch.LongestStall(span.first, span.second) < roomMs)
-            return true;
-    }
-    return false;
-}
-

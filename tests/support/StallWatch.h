@@ -5,18 +5,17 @@
 #include <QtCore/QtGlobal>
 
 #include <atomic>
-#include <functional>
 #include <mutex>
 #include <thread>
 
 // Notices when this process stood still: a thread that wakes every couple
 // of milliseconds keeps every gap between its wake-ups that was far longer
 // than asked for. A shared machine stops a whole process now and then, and
-// with it the test's instrument and the client alike; every deadline that
-// fell due meanwhile then fires at once, in any order. A test whose case
-// rests on the order of two moments some way apart asks the watch whether
-// the process stood still for that long around them: if so, that run of the
-// case proves nothing either way.
+// with it the test's peer and the client alike. A test that bounds how long
+// the client took asks the watch how long the process stood still meanwhile:
+// that time is no time the client waited. It tells a process stopped from
+// its own wait for a processor, and counts only the first; a thread of the
+// client waiting for one shows in that thread's RunQueueWaitMs().
 class TStallWatch
 {
 public:
@@ -25,9 +24,6 @@ public:
     TStallWatch(const TStallWatch&) = delete;
     TStallWatch& operator=(const TStallWatch&) = delete;
 
-    // The longest time the process stood still that overlaps [fromMs, toMs]
-    // (SteadyNowMs() times); waits until the watch has looked past toMs.
-    qint64 LongestStall(qint64 fromMs, qint64 toMs);
     // How long the process stood still in all within [fromMs, toMs].
     qint64 StalledMs(qint64 fromMs, qint64 toMs);
 
@@ -46,10 +42,3 @@ private:
     QList<TStall> stalls;
     std::thread thread;
 };
-
-// Runs `tryOnce` until one run of it had the machine to itself around its
-// case: `window` gives the span of that run's case (SteadyNowMs() times) and
-// is asked after the run. A run is taken when nothing stood still there for
-// `roomMs` or longer; true then, false when no run of `maxRuns` was.
-bool RunUnstalled(TStallWatch& watch, qint64 roomMs, int maxRuns, const std::function<void()>& tryOnce,
-                  const std::function<QPair<qint64, qint64>()>& window);
