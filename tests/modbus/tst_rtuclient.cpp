@@ -51,7 +51,6 @@ public:
         qint64 waitOver = -1;   // just after the wait for the first byte ended
         bool heard = false;     // a byte came within that wait
         qint64 ended = -1;
-        uint32_t result = 0;
         qint64 queuedAtStart = 0;
         qint64 queuedAtWaitOver = 0;
         qint64 queuedAtEnd = 0;
@@ -95,7 +94,6 @@ protected:
         const qint64 queued = RunQueueWaitMs();
         std::lock_guard<std::mutex> lock(mutex);
         exchanges.last().ended = now;
-        exchanges.last().result = result;
         exchanges.last().queuedAtEnd = queued;
     }
     void FrameGoesOut() override
@@ -119,14 +117,22 @@ private:
     QList<TExchange> exchanges;
 };
 
+// Whether the client's wait for the first byte of `exchange` was over before
+// an answer started going out at `answering`: a client that ran late may
+// rightly take an answer that came before it looked for the last time.
+bool WaitOverBeforeAnswer(const TTimedSerialClient::TExchange& exchange, qint64 answering)
+{
+    return exchange.waitOver >= 0 && answering >= 0 && exchange.waitOver < answering;
+}
+
 // Whether a late answer was one the client had to wait for and throw away:
-// it started going out after the client had given up on its frame (a client
-// that ran late may rightly take it), and it was wholly out before the
-// client's wait for a late answer ended. That wait is counted from the end
-// of the exchange, which is no earlier than its frame plus the time-out.
+// it started going out after the client had given up on its frame, and it
+// was wholly out before the client's wait for a late answer ended. That wait
+// is counted from the end of the exchange, which is no earlier than its
+// frame plus the time-out.
 bool LateAnswerWithinWait(const TTimedSerialClient::TExchange& exchange, qint64 answering, qint64 answered)
 {
-    return exchange.waitOver >= 0 && answering >= 0 && exchange.waitOver < answering
+    return WaitOverBeforeAnswer(exchange, answering)
         && answered < exchange.frameOut + kLateTimeoutMs + kLateAnswerWaitMs;
 }
 
@@ -629,7 +635,7 @@ void TestRtuClient::lateInstrumentNeverShiftsChunks()
         QVector<bool> fair(log.size(), false);
         for (int j = 0; j < log.size(); ++j) {
             const qint64 answering = steady(log[j].answering);
-            const bool beforeAnswer = exchanges[j].waitOver >= 0 && answering >= 0 && exchanges[j].waitOver < answering;
+            const bool beforeAnswer = WaitOverBeforeAnswer(exchanges[j], answering);
             if (beforeAnswer && !exchanges[j].heard)
                 ++gaveUp;
             if (beforeAnswer && (j == 0 || (clean(j - 1) && withinWait(j - 1)))) {

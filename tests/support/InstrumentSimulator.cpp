@@ -220,10 +220,8 @@ int TInstrumentSimulator::NoteAccepted()
     int record = 0;
     {
         std::lock_guard<std::mutex> lock(stateMutex);
-        TConnectionRecord entry;
-        entry.acceptedSeq = seq++;
         record = connections.size();
-        connections.append(entry);
+        connections.append(TConnectionRecord());
     }
     logChanged.notify_all();
     return record;
@@ -245,7 +243,6 @@ void TInstrumentSimulator::NoteEnded(int record, EConnectionEnd end)
         TConnectionRecord& entry = connections[record];
         entry.end = end;
         entry.endedSeq = seq++;
-        entry.endedMs = SteadyNowMs() - startMs;
     }
     logChanged.notify_all();
 }

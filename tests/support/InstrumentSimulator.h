@@ -50,19 +50,17 @@ enum class EConnectionEnd {
 };
 
 // One TCP connection the simulator accepted. The ...Seq fields number the
-// simulator's own observations (accepts, frames, ends of all its connections)
-// in the order it made them: within one look at its sockets it takes the ends
+// simulator's own observations (frames and ends of all its connections) in
+// the order it made them: within one look at its sockets it takes the ends
 // and frames of the connections it holds before it accepts new ones, so a
 // connection closed before the next was made is seen ended before that one's
 // first frame (which can only follow the next one's handshake).
 struct TConnectionRecord
 {
-    int acceptedSeq = -1;
     int firstFrameSeq = -1;   // -1: no frame came on it
     int frames = 0;
     EConnectionEnd end = EConnectionEnd::Open;
     int endedSeq = -1;
-    qint64 endedMs = -1;      // the log's steady clock (TLoggedFrame::msecs)
 };
 
 const char* ConnectionEndName(EConnectionEnd end);
