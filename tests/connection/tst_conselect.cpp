@@ -1526,11 +1526,7 @@ private slots:
         QTRY_VERIFY(VisibleWorkWindow());
         VisibleWorkWindow()->close();
         QTRY_VERIFY(window->isVisible());
-        {
-            TReleaseWhenWaiting release([this] { tcp->Release(16, 2016); });
-            release.Arm();
-            window.reset();
-        }
+        ReleaseWhenWaiting([this] { window.reset(); }, [this] { tcp->Release(16, 2016); });
         QCOMPARE(gBusyViewsDestroyed, 1);
         QVERIFY(!gDestroyedWhileBusy);
         QCOMPARE(FramesOf(*tcp, 16).size(), 3);

@@ -1170,11 +1170,7 @@ void TstSettingsPage::destroyedPageDuringExchange()
     }
     QVERIFY(sim->WaitForFrames(2, 5000));
     // The worker is inside the exchange that lands in the page's image.
-    {
-        TReleaseWhenWaiting release([this, function] { sim->Release(function, kBlockRegister + 112); });
-        release.Arm();
-        host.reset();
-    }
+    ReleaseWhenWaiting([&host] { host.reset(); }, [this, function] { sim->Release(function, kBlockRegister + 112); });
     QVERIFY(done.wait(5000));
     QTest::qWait(50);
     QCOMPARE(sim->Log().size(), 4);

@@ -165,12 +165,12 @@ struct TFamilyRig
     bool DestroyMidExchange(int function, int reg, int timeoutMs = 8000)
     {
         QSignalSpy ended(client.get(), &ModbusClientBase::Callback);
-        {
-            TReleaseWhenWaiting release([this, function, reg] { sim.Release(function, reg); });
-            release.Arm();
-            top.reset();
-            view = nullptr;
-        }
+        ReleaseWhenWaiting(
+            [this] {
+                top.reset();
+                view = nullptr;
+            },
+            [this, function, reg] { sim.Release(function, reg); });
         return QTest::qWaitFor([&ended] { return !ended.isEmpty(); }, timeoutMs);
     }
 

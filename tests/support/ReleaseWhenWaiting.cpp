@@ -1,9 +1,12 @@
 #include "ReleaseWhenWaiting.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include <sys/syscall.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 namespace {
@@ -25,39 +28,26 @@ bool Sleeping(pid_t tid)
 
 } // namespace
 
-TReleaseWhenWaiting::TReleaseWhenWaiting(std::function<void()> release)
-    : release(std::move(release)), tid(pid_t(::syscall(SYS_gettid)))
+void ReleaseWhenWaiting(const std::function<void()>& wait, const std::function<void()>& release)
 {
-    watcher = std::thread([this] { Watch(); });
-}
-
-TReleaseWhenWaiting::~TReleaseWhenWaiting()
-{
+    const pid_t tid = pid_t(::syscall(SYS_gettid));
+    std::atomic<bool> done{false};
+    std::atomic<bool> released{false};
+    const auto releaseOnce = [&] {
+        if (!released.exchange(true))
+            release();
+    };
+    std::thread watcher([&] {
+        while (!done) {
+            if (Sleeping(tid)) {
+                releaseOnce();
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+    });
+    wait();
     done = true;
     watcher.join();
-    ReleaseOnce();
-}
-
-void TReleaseWhenWaiting::Arm()
-{
-    armed = true;
-}
-
-void TReleaseWhenWaiting::Watch()
-{
-    while (!done) {
-        if (armed && Sleeping(tid)) {
-            whileWaiting = true;
-            ReleaseOnce();
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::microseconds(500));
-    }
-}
-
-void TReleaseWhenWaiting::ReleaseOnce()
-{
-    if (released.exchange(true))
-        return;
-    release();
+    releaseOnce();
 }
