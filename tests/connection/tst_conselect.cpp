@@ -1182,8 +1182,6 @@ private slots:
             WithCrc32Trailer(LeUint32(17) + LeUint32(3) + LeUint32(1) + LeUint32(0) + LeUint32(1));
         tcp->SetHoldingImage(0, IdentImage(0x0C01));
         tcp->SetHoldingImage(2000, block);
-        // The saves take long enough for a click to wait on each.
-        tcp->SetDelay(16, 2000, 1000);
         OpenWindow();
         ConnectTcp();
         QTRY_VERIFY(VisibleWorkWindow());
@@ -1191,6 +1189,8 @@ private slots:
         const QList<int> addresses = {17, 42, 43};
         for (int round = 1; round <= 2; ++round) {
             QVERIFY(EditAddressLeftOpen(old, addresses.at(round - 1), addresses.at(round)));
+            // Each save stays on the wire until the click has been seen waiting on it.
+            tcp->Hold(16, 2000);
             int identsAtClose = -1;
             QObject roundScope;
             connect(old.data(), &TWorkWindow::windowClosed, &roundScope,
@@ -1207,6 +1207,7 @@ private slots:
             QVERIFY(window->IsConnecting());
             QVERIFY(!window->isEnabled());
             QCOMPARE(FramesOf(*tcp, 3, 0).size(), round);
+            tcp->Release(16, 2000);
 
             // Saved, the window goes, and only then is the next one asked for.
             QTRY_VERIFY_WITH_TIMEOUT(VisibleWorkWindow() && VisibleWorkWindow() != old.data(), 20000);
