@@ -66,8 +66,11 @@ void ModbusClientSerial::Transaction()
         result = 24;
         return;
     }
-    if (!unsettledPort.isEmpty() && unsettledPort == target.portName)
-        DiscardLateAnswer(quietMs);
+    const auto unsettled = unsettledPorts.constFind(target.portName);
+    if (unsettled != unsettledPorts.cend()) {
+        DiscardLateAnswer(*unsettled, quietMs);
+        unsettledPorts.erase(unsettled);
+    }
     // Leftovers of an earlier answer may still sit in the driver.
     port->clear();
     FrameGoesOut();
@@ -104,8 +107,6 @@ void ModbusClientSerial::Transaction()
         // on the line. Either way the next frame waits for it to end.
         if (expected >= 0 && received != expected)
             MarkUnsettled(target.portName);
-        else
-            unsettledPort.clear();
     } else {
         result = 23;
         MarkUnsettled(target.portName);
@@ -117,18 +118,17 @@ void ModbusClientSerial::Transaction()
 
 void ModbusClientSerial::MarkUnsettled(const QString& portName)
 {
-    unsettledPort = portName;
-    lateAnswerGrace.setRemainingTime(kLateAnswerGraceMs);
+    unsettledPorts.insert(portName, QDeadlineTimer(kLateAnswerGraceMs));
 }
 
-void ModbusClientSerial::DiscardLateAnswer(int quietMs)
+void ModbusClientSerial::DiscardLateAnswer(const QDeadlineTimer& grace, int quietMs)
 {
     // Counted from the end of the exchange that gave up: a request that comes
     // long after it waits for nothing but a late answer still under way.
-    const QDeadlineTimer bound = lateAnswerGrace + kSettleMs;
+    const QDeadlineTimer bound = grace + kSettleMs;
     bool heard = false;
     for (;;) {
-        const int wait = heard ? std::min(quietMs, RemainingMs(bound)) : RemainingMs(lateAnswerGrace);
+        const int wait = heard ? std::min(quietMs, RemainingMs(bound)) : RemainingMs(grace);
         if (!port->waitForReadyRead(wait))
             break;
         heard = true;
@@ -136,7 +136,6 @@ void ModbusClientSerial::DiscardLateAnswer(int quietMs)
         if (bound.hasExpired())
             break;
     }
-    unsettledPort.clear();
 }
 
 void ModbusClientSerial::CloseTransport()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDeadlineTimer>
+#include <QHash>
 #include <QMutex>
 #include <QString>
 
@@ -61,13 +62,14 @@ private:
     // The exchange on `portName` gave up or got a frame of the wrong length:
     // an answer may still be on its way.
     void MarkUnsettled(const QString& portName);
-    // Before the next frame goes out on that line: lets the late answer
-    // arrive and throws it away.
-    void DiscardLateAnswer(int quietMs);
+    // Before the next frame goes out on that line: lets the late answer,
+    // due by `grace`, arrive and throws it away.
+    void DiscardLateAnswer(const QDeadlineTimer& grace, int quietMs);
 
     QSerialPort* port;
-    // Worker thread: the port of the last exchange when it left the line
-    // unsettled, empty otherwise, and until when a late answer is waited for.
-    QString unsettledPort;
-    QDeadlineTimer lateAnswerGrace;
+    // Worker thread: each port whose last exchange left its line unsettled,
+    // and until when a late answer is waited for there. Requests queued for
+    // other ports may run in between; what they meet says nothing of this
+    // line, so only the port's own next exchange takes its mark away.
+    QHash<QString, QDeadlineTimer> unsettledPorts;
 };

@@ -20,6 +20,7 @@
 #include <QtTest/QtTest>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -136,6 +137,28 @@ bool LateAnswerWithinWait(const TTimedSerialClient::TExchange& exchange, qint64 
         && answered < exchange.frameOut + kLateTimeoutMs + kLateAnswerWaitMs;
 }
 
+// Runs `tryOnce` until a run can judge the client, which it says by
+// returning true: a busy machine may time a run so that it proves nothing.
+// False when no run of 30 could, or once the test has failed.
+bool UntilJudged(const std::function<bool()>& tryOnce)
+{
+    for (int run = 0; run < 30; ++run) {
+        if (tryOnce())
+            return true;
+        if (QTest::currentTestFailed())
+            return false;
+    }
+    return false;
+}
+
+// Slave 247's answer to a read of function 3 carrying `image`, `delayMs`
+// after the request.
+TScriptedAnswer ReadAnswer(const QByteArray& image, int delayMs)
+{
+    return TScriptedAnswer::Whole(
+        TestFrames::WithRtuCrc(QByteArray(1, '\xF7') + TestFrames::ReadPdu(3, TestFrames::ImageToWire(image))), delayMs);
+}
+
 template <class TClient = ModbusClientSerial>
 std::unique_ptr<TClient> MakeClient(const QString& port, int timeoutMs = kRoomyAnswerTimeoutMs)
 {
@@ -192,6 +215,8 @@ private slots:
     void writeAcknowledgements();
     void badCrcIsRetried();
     void lateAnswerIsNotTakenForTheNext();
+    void lateAnswerMarkStaysWithItsPort_data();
+    void lateAnswerMarkStaysWithItsPort();
     void lateInstrumentNeverShiftsChunks_data();
     void lateInstrumentNeverShiftsChunks();
     void completeAnswerEndsWithoutWaitingForQuiet_data();
@@ -471,7 +496,6 @@ void TestRtuClient::badCrcIsRetried()
 // run where it did not is run again.
 void TestRtuClient::lateAnswerIsNotTakenForTheNext()
 {
-    constexpr int kMaxRuns = 30;
     const QByteArray stale = FillPattern(12, 70);
     const QByteArray fresh = FillPattern(12, 71);
     const QByteArray untouched(12, '\0');
@@ -489,19 +513,14 @@ void TestRtuClient::lateAnswerIsNotTakenForTheNext()
             return false;
         ignored = 0;
         peer.SetResponder([&](const QByteArray&) {
-            const auto answer = [](const QByteArray& image, int delay) {
-                return TScriptedAnswer::Whole(
-                    TestFrames::WithRtuCrc(QByteArray(1, '\xF7') + TestFrames::ReadPdu(3, TestFrames::ImageToWire(image))),
-                    delay);
-            };
             if (peer.Requests().size() == 1)
-                return answer(stale, kLateTimeoutMs + kLateByMs);
+                return ReadAnswer(stale, kLateTimeoutMs + kLateByMs);
             // Busy until the old answer is out.
             if (peer.WriteTimes().isEmpty()) {
                 ++ignored;
                 return TScriptedAnswer::Silence();
             }
-            return answer(fresh, 0);
+            return ReadAnswer(fresh, 0);
         });
         auto client = MakeClient<TTimedSerialClient>(peer.PortName(), kLateTimeoutMs);
         first = untouched;
@@ -527,14 +546,10 @@ void TestRtuClient::lateAnswerIsNotTakenForTheNext()
             && (exchanges.size() < 2 || requestTimes[0] < exchanges[1].frameOut)
             && LateAnswerWithinWait(exchanges[0], answering[0], answered[0]);
     };
-    int run = 0;
-    while (run < kMaxRuns && !tryOnce()) {
-        if (QTest::currentTestFailed())
-            return;
-        ++run;
-    }
-    QVERIFY2(run < kMaxRuns,
-             "in no run did the client give up before the late answer went out, with the answer out in time");
+    const bool judged = UntilJudged(tryOnce);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(judged, "in no run did the client give up before the late answer went out, with the answer out in time");
     QCOMPARE(firstCode, 23u);
     QCOMPARE(first, untouched);
     QCOMPARE(exchanges.size(), 2);
@@ -542,6 +557,102 @@ void TestRtuClient::lateAnswerIsNotTakenForTheNext()
     QCOMPARE(ignored, 0);
     QCOMPARE(nextCode, 0u);
     QCOMPARE(second, fresh);
+}
+
+void TestRtuClient::lateAnswerMarkStaysWithItsPort_data()
+{
+    QTest::addColumn<bool>("otherAnswers");
+    QTest::newRow("other port answers") << true;
+    QTest::newRow("other port gives up too") << false;
+}
+
+// One client serves every port, and a request keeps the port it was queued
+// for: between a give-up on port A and A's next exchange, an exchange on B
+// may run. Whatever B does, A's next frame waits for A's late answer.
+void TestRtuClient::lateAnswerMarkStaysWithItsPort()
+{
+    QFETCH(bool, otherAnswers);
+    // Later than kLateByMs: B's exchange, with its settle, comes first; the
+    // answer is still out within A's wait for it.
+    constexpr int kLateMs = kLateTimeoutMs + 220;
+    const QByteArray stale = FillPattern(12, 72);
+    const QByteArray fresh = FillPattern(12, 73);
+    const QByteArray other = FillPattern(12, 74);
+    const QByteArray untouched(12, '\0');
+    QByteArray first;
+    QByteArray onOther;
+    QByteArray next;
+    uint32_t firstCode = 0;
+    uint32_t otherCode = 0;
+    uint32_t nextCode = 0;
+    int ignored = 0;
+    QList<TTimedSerialClient::TExchange> exchanges;
+    QList<qint64> answering;
+    QList<qint64> answered;
+    const auto tryOnce = [&] {
+        TScriptedSerialPeer a;
+        TScriptedSerialPeer b;
+        if (!a.Start() || !b.Start())
+            return false;
+        ignored = 0;
+        a.SetResponder([&](const QByteArray&) {
+            if (a.Requests().size() == 1)
+                return ReadAnswer(stale, kLateMs);
+            if (a.WriteTimes().isEmpty()) {
+                ++ignored;
+                return TScriptedAnswer::Silence();
+            }
+            return ReadAnswer(fresh, 0);
+        });
+        b.SetResponder([&](const QByteArray&) {
+            return otherAnswers ? ReadAnswer(other, 0) : TScriptedAnswer::Silence();
+        });
+        first = onOther = next = untouched;
+        TRequest late(first.data(), 12, 3, 0, 6, 1);
+        TRequest elsewhere(onOther.data(), 12, 3, 0, 6, 1);
+        TRequest again(next.data(), 12, 3, 0, 6, 1);
+        // Each request takes the port and time-out set when it is queued;
+        // queued together, they run back to back.
+        auto client = MakeClient<TTimedSerialClient>(a.PortName(), kLateTimeoutMs);
+        TCallbackRecorder recorder;
+        recorder.Attach(client.get());
+        client->AddRequest(&late);
+        client->settings.portName = b.PortName();
+        client->settings.timeoutMs = otherAnswers ? kRoomyAnswerTimeoutMs : kLateTimeoutMs;
+        client->AddRequest(&elsewhere);
+        client->settings.portName = a.PortName();
+        client->settings.timeoutMs = kRoomyAnswerTimeoutMs;
+        client->AddRequest(&again);
+        if (!recorder.WaitFor(&again, kWait))
+            return false;
+        firstCode = recorder.CodeFor(&late);
+        otherCode = recorder.CodeFor(&elsewhere);
+        nextCode = recorder.CodeFor(&again);
+        if (!QTest::qWaitFor([&] { return !a.WriteTimes().isEmpty(); }, kWait))
+            return false;
+        exchanges = client->FramesOut();
+        answering = a.WriteStartTimes();
+        answered = a.WriteTimes();
+        // The run judges the client only where A's next exchange began
+        // before the late answer started going out, and that answer was
+        // wholly out within the wait the client owes it; A's first frame
+        // must have reached the peer (see lateAnswerIsNotTakenForTheNext).
+        const QList<qint64> requestTimes = a.RequestTimes();
+        return exchanges.size() == 3 && !requestTimes.isEmpty() && requestTimes[0] < exchanges[2].frameOut
+            && exchanges[2].started < answering[0] && LateAnswerWithinWait(exchanges[0], answering[0], answered[0]);
+    };
+    const bool judged = UntilJudged(tryOnce);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(judged, "in no run did the exchange on the other port end before A's late answer went out");
+    QCOMPARE(firstCode, 23u);
+    QCOMPARE(first, untouched);
+    QCOMPARE(otherCode, otherAnswers ? 0u : 23u);
+    QCOMPARE(onOther, otherAnswers ? other : untouched);
+    QVERIFY2(exchanges[2].frameOut > answering[0], "A's next frame went out before A's late answer");
+    QCOMPARE(ignored, 0);
+    QCOMPARE(nextCode, 0u);
+    QCOMPARE(next, fresh);
 }
 
 void TestRtuClient::lateInstrumentNeverShiftsChunks_data()
