@@ -1027,7 +1027,9 @@ private slots:
             WithCrc32Trailer(LeUint32(17) + LeUint32(3) + LeUint32(1) + LeUint32(0) + LeUint32(1));
         tcp->SetHoldingImage(0, IdentImage(0x0C01));
         tcp->SetHoldingImage(2000, block);
-        // The engineer clicks again while the save is on the wire.
+        // The engineer clicks again while the save runs: the instrument
+        // holds its answer to the save's first chunk until the clicks below
+        // are done, and answers at once a frame that comes after that.
         tcp->Hold(16, 2000);
         if (saveException >= 0)
             tcp->SetException(16, 2000, saveException);
@@ -1189,7 +1191,9 @@ private slots:
         const QList<int> addresses = {17, 42, 43};
         for (int round = 1; round <= 2; ++round) {
             QVERIFY(EditAddressLeftOpen(old, addresses.at(round - 1), addresses.at(round)));
-            // Each save stays on the wire until the click has been seen waiting on it.
+            // The instrument holds its answer to each save's first chunk
+            // until the click has been seen waiting on the save; the frame
+            // may not have come by then, and is answered at once when it does.
             tcp->Hold(16, 2000);
             int identsAtClose = -1;
             QObject roundScope;
@@ -1433,7 +1437,9 @@ private slots:
             QTest::mouseClick(familyrig::FindButton(page, QStringLiteral("Уст.время")), Qt::LeftButton);
             break;
         case TBoxRoad::ClockUnderWay:
-            // The click comes while the write is on the wire.
+            // The click comes while the write runs: the instrument holds its
+            // answer to the clock frame until the click is waiting, and
+            // answers at once a frame that comes after that.
             tcp->Hold(16, 1006);
             QTest::mouseClick(familyrig::FindButton(page, QStringLiteral("Уст.время")), Qt::LeftButton);
             QTRY_VERIFY(!page->isEnabled());
@@ -1527,7 +1533,8 @@ private slots:
         QTRY_VERIFY(VisibleWorkWindow());
         VisibleWorkWindow()->close();
         QTRY_VERIFY(window->isVisible());
-        ReleaseWhenWaiting([this] { window.reset(); }, [this] { tcp->Release(16, 2016); });
+        const QString unwatched = ReleaseWhenWaiting([this] { window.reset(); }, [this] { tcp->Release(16, 2016); });
+        QVERIFY2(unwatched.isEmpty(), qPrintable(unwatched));
         QCOMPARE(gBusyViewsDestroyed, 1);
         QVERIFY(!gDestroyedWhileBusy);
         QCOMPARE(FramesOf(*tcp, 16).size(), 3);

@@ -156,10 +156,8 @@ public:
             updateSize = size;
             imageAtUpdate = QByteArray(static_cast<const char*>(data), int(size));
         }, Qt::DirectConnection);
-        QObject::connect(page, &TSettingsWidgetBase::MakeSettingsEnable, this, [this] {
-            log << QStringLiteral("MakeSettingsEnable");
-            ++enables;
-        }, Qt::DirectConnection);
+        QObject::connect(page, &TSettingsWidgetBase::MakeSettingsEnable, this,
+                         [this] { log << QStringLiteral("MakeSettingsEnable"); }, Qt::DirectConnection);
         QObject::connect(page, &TSettingsWidgetBase::SettingsDefault, this,
                          [this] { log << QStringLiteral("SettingsDefault"); }, Qt::DirectConnection);
         // What the family does with a successful transfer, queued as there.
@@ -168,6 +166,11 @@ public:
             saved = working;
             page->ShowSettings();
         }, Qt::QueuedConnection);
+        // A transfer has ended for the test once the family has taken all of
+        // it: the end is the page's last signal of a transfer, and queued
+        // after the rest, so this runs after every handler of that transfer.
+        QObject::connect(page, &TSettingsWidgetBase::MakeSettingsEnable, this, [this] { ++enables; },
+                         Qt::QueuedConnection);
     }
 
     // The page and an editor still open on it write into the blocks as they
@@ -196,7 +199,7 @@ public:
     std::vector<uint8_t> saved;
     TTestPage* page;
     QStringList log;
-    int enables = 0;
+    int enables = 0;   // transfer ends the family has wholly taken
     int cursorAtDisable = -2;
     void* updateData = nullptr;
     uint32_t updateSize = 0;
@@ -1170,7 +1173,9 @@ void TstSettingsPage::destroyedPageDuringExchange()
     }
     QVERIFY(sim->WaitForFrames(2, 5000));
     // The worker is inside the exchange that lands in the page's image.
-    ReleaseWhenWaiting([&host] { host.reset(); }, [this, function] { sim->Release(function, kBlockRegister + 112); });
+    const QString unwatched = ReleaseWhenWaiting([&host] { host.reset(); },
+                                                 [this, function] { sim->Release(function, kBlockRegister + 112); });
+    QVERIFY2(unwatched.isEmpty(), qPrintable(unwatched));
     QVERIFY(done.wait(5000));
     QTest::qWait(50);
     QCOMPARE(sim->Log().size(), 4);

@@ -161,16 +161,21 @@ struct TFamilyRig
     // Destroys the view while its exchange at (function, reg), held with
     // sim.Hold, is on the wire. The answer goes once the destruction waits
     // for it, or once the view has gone. Whether the exchange has ended and
-    // its completion has been handed out within `timeoutMs`.
+    // its completion has been handed out within `timeoutMs`; false, with a
+    // warning that says why, when the release could not be timed so.
     bool DestroyMidExchange(int function, int reg, int timeoutMs = 8000)
     {
         QSignalSpy ended(client.get(), &ModbusClientBase::Callback);
-        ReleaseWhenWaiting(
+        const QString unwatched = ReleaseWhenWaiting(
             [this] {
                 top.reset();
                 view = nullptr;
             },
             [this, function, reg] { sim.Release(function, reg); });
+        if (!unwatched.isEmpty()) {
+            qWarning().noquote() << unwatched;
+            return false;
+        }
         return QTest::qWaitFor([&ended] { return !ended.isEmpty(); }, timeoutMs);
     }
 

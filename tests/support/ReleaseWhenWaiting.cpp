@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 
 #include <sys/syscall.h>
@@ -11,35 +12,64 @@
 
 namespace {
 
-// Whether thread `tid` of this process is blocked in a sleep call
-// (QThread::msleep and the like come down to one of these).
-bool Sleeping(pid_t tid)
+enum class EThreadState { Unreadable, Running, Sleeping, Other };
+
+QString SyscallPath(pid_t tid)
 {
-    char path[64];
-    std::snprintf(path, sizeof path, "/proc/self/task/%d/syscall", int(tid));
-    FILE* file = std::fopen(path, "r");
+    return QStringLiteral("/proc/self/task/%1/syscall").arg(int(tid));
+}
+
+// What thread `tid` of this process is doing: blocked in a sleep call
+// (QThread::msleep and the like come down to one of these, and a sleep cut
+// by a stop of the process goes on as restart_syscall), running, or else.
+EThreadState StateOf(pid_t tid)
+{
+    FILE* file = std::fopen(qPrintable(SyscallPath(tid)), "r");
     if (!file)
-        return false;
-    long number = -1;
-    const bool read = std::fscanf(file, "%ld", &number) == 1;   // "running" reads as nothing
+        return EThreadState::Unreadable;
+    char text[32] = {};
+    const bool read = std::fscanf(file, "%31s", text) == 1;
     std::fclose(file);
-    return read && (number == SYS_clock_nanosleep || number == SYS_nanosleep);
+    if (!read)
+        return EThreadState::Unreadable;
+    if (std::strcmp(text, "running") == 0)
+        return EThreadState::Running;
+    char* end = nullptr;
+    const long number = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0')
+        return EThreadState::Unreadable;
+    if (number == SYS_clock_nanosleep || number == SYS_nanosleep || number == SYS_restart_syscall)
+        return EThreadState::Sleeping;
+    return EThreadState::Other;
 }
 
 } // namespace
 
-void ReleaseWhenWaiting(const std::function<void()>& wait, const std::function<void()>& release)
+QString ReleaseWhenWaiting(const std::function<void()>& wait, const std::function<void()>& release)
 {
     const pid_t tid = pid_t(::syscall(SYS_gettid));
+    const QString unreadable =
+        QStringLiteral("the test thread's state cannot be read from %1: the answer was let go at once, "
+                       "so nothing shows that the wait waited for it")
+            .arg(SyscallPath(tid));
+    if (StateOf(tid) == EThreadState::Unreadable) {
+        release();
+        wait();
+        return unreadable;
+    }
     std::atomic<bool> done{false};
     std::atomic<bool> released{false};
+    std::atomic<bool> lost{false};
     const auto releaseOnce = [&] {
         if (!released.exchange(true))
             release();
     };
     std::thread watcher([&] {
         while (!done) {
-            if (Sleeping(tid)) {
+            const EThreadState state = StateOf(tid);
+            if (state == EThreadState::Unreadable && !done)
+                lost = true;
+            if (state == EThreadState::Sleeping || lost) {
                 releaseOnce();
                 return;
             }
@@ -50,4 +80,5 @@ void ReleaseWhenWaiting(const std::function<void()>& wait, const std::function<v
     done = true;
     watcher.join();
     releaseOnce();
+    return lost ? unreadable : QString();
 }
