@@ -7,6 +7,7 @@
 #include "families/VeskRig.h"
 #include "support/FocusedEditor.h"
 #include "support/MessageBoxAnswerer.h"
+#include "support/QueuedTaken.h"
 
 using namespace veskrig;
 
@@ -305,7 +306,9 @@ void TstCloseRoad::closeWaitsForRunningTransfer()
     QVERIFY(window->isVisible());
     QVERIFY(!rig.view->isEnabled());
     QVERIFY(window->IsClosePutOff());
-    // The transfer was held on the wire until the close had been tried.
+    // The instrument held its answer to the transfer's first frame until
+    // the close had been tried; a frame that comes only now is answered at
+    // once.
     rig.sim.Release(save ? 16 : 3, 2000);
     QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, 8000);
     QVERIFY(!window->isVisible());
@@ -335,12 +338,19 @@ void TstCloseRoad::closeEndsPolling()
     if (slowFunction)   // still running when the window closes
         rig.sim.Hold(slowFunction, slowRegister);
     TWorkWindow* window = rig.OpenInWindow();
+    // Completions as the pages take them: watched after the view connected.
+    TQueuedTaken completions;
+    completions.Watch(rig.client.get(), &ModbusClientBase::Callback);
     QVERIFY(rig.WaitForSettings());
+    const QList<QTimer*> timers =
+        rig.view->MeasWidget()->findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly);
+    QCOMPARE(timers.size(), 1);
     if (slowFunction) {
         QTRY_COMPARE_WITH_TIMEOUT(rig.CountFrames(uint8_t(slowFunction)), 1, 8000);
     } else {
+        // The first cycle has ended and the page waits for the next.
         QTRY_COMPARE_WITH_TIMEOUT(rig.CountFrames(4), 1, 8000);
-        QTest::qWait(100);
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.AnyRequestBusy() && completions.AllTaken() && timers.first()->isActive(), 8000);
     }
     const int framesAtClose = rig.sim.Log().size();
 
@@ -351,11 +361,7 @@ void TstCloseRoad::closeEndsPolling()
 
     // The running read ends and its completion is handled, without starting
     // the timer again.
-    QTRY_VERIFY_WITH_TIMEOUT(!rig.AnyRequestBusy(), 5000);
-    QTest::qWait(100);
-    const QList<QTimer*> timers =
-        rig.view->MeasWidget()->findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly);
-    QCOMPARE(timers.size(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.AnyRequestBusy() && completions.AllTaken(), 5000);
     QVERIFY(!timers.first()->isActive());
 
     // Longer than a period: nothing more is asked.

@@ -1,7 +1,6 @@
 #include "support/FactoryViewRig.h"
 
 #include <QtCore/QFileInfo>
-#include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 
 #include "app/Resources.h"
@@ -65,6 +64,12 @@ bool TFactoryViewRig::Open()
     if (!view || !qobject_cast<TMainWidgetBase*>(view))
         return false;
     window->SetMainWidget(created);
+    ends = std::make_unique<TQueuedTaken>();
+    for (TSettingsWidgetBase* page : Pages()) {
+        ends->Watch(page, &TSettingsWidgetBase::SettingsUpdate);
+        ends->Watch(page, &TSettingsWidgetBase::MakeSettingsEnable);
+        ends->Watch(page, &TSettingsWidgetBase::SettingsDefault);
+    }
     window->show();
     return QTest::qWaitForWindowExposed(window.get());
 }
@@ -80,18 +85,16 @@ QList<TSettingsWidgetBase*> TFactoryViewRig::Pages() const
 
 bool TFactoryViewRig::WaitForTransfers(int timeoutMs) const
 {
-    const bool ended = WaitFor(
+    return WaitFor(
         [this] {
+            if (ends && !ends->AllTaken())
+                return false;
             for (TSettingsWidgetBase* page : Pages())
                 if (page->IsTransferBusy() || !page->isEnabled())
                     return false;
             return true;
         },
         timeoutMs);
-    // A page may be enabled before the view has taken its last queued
-    // report of the transfer's end; let it take what is posted.
-    QTest::qWait(20);
-    return ended;
 }
 
 bool TFactoryViewRig::Modified() const
@@ -103,14 +106,11 @@ bool TFactoryViewRig::Modified() const
 
 bool TFactoryViewRig::ResetFrom(TSettingsWidgetBase* page, TMessageBoxAnswerer& answerer)
 {
-    QSignalSpy reset(page, &TSettingsWidgetBase::SettingsDefault);
+    TQueuedTaken reset;
+    reset.Watch(page, &TSettingsWidgetBase::SettingsDefault);
     answerer.Answer(QMessageBox::Yes);
     QTest::mouseClick(FindButton(page, QStringLiteral("Сбросить")), Qt::LeftButton);
-    if (!reset.wait(5000) && reset.isEmpty())
-        return false;
-    // The view takes the queued signal at the next turn of the event loop.
-    QTest::qWait(50);
-    return true;
+    return WaitFor([&reset] { return reset.Taken() > 0; }, 5000);
 }
 
 } // namespace familyrig

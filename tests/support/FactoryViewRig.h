@@ -16,6 +16,7 @@
 #include "settings/TDevInfo.h"
 #include "support/FamilyRig.h"
 #include "support/InstrumentSimulator.h"
+#include "support/QueuedTaken.h"
 #include "support/RefusingTcpPort.h"
 
 class TMessageBoxAnswerer;
@@ -34,6 +35,8 @@ struct TFactoryViewRig
     QTabWidget* view = nullptr;
     TLink link = TLink::Tcp;
     TRefusingTcpPort refusing;
+    // The pages' ends of transfers and resets, as the view takes them.
+    std::unique_ptr<TQueuedTaken> ends;
 
     ~TFactoryViewRig();
 
@@ -58,7 +61,8 @@ struct TFactoryViewRig
     // The view's settings pages, in tab order.
     QList<TSettingsWidgetBase*> Pages() const;
 
-    // No page has a transfer under way and the view has enabled them all.
+    // No page has a transfer under way, the view has taken every end and
+    // reset the pages reported, and it has enabled them all.
     bool WaitForTransfers(int timeoutMs = 15000) const;
 
     bool Modified() const;
