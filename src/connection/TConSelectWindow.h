@@ -65,9 +65,12 @@ private:
     void Connect(TConWidget* page, const QString& choice);
     // The click's connection is made once `old` has closed and no box of
     // its view is open any more. The view goes on with the close it put off
-    // once every transfer of its own has ended, the save its close question
-    // started or one under way before (a read, the logger's clock write),
-    // and may close the window from inside the box that tells of that end.
+    // once every transfer of its settings pages has ended, the save its
+    // close question started or one under way before (a read, the logger's
+    // clock write), and may close the window from inside the box that tells
+    // of that end. A measurement poll under way does not put the close off:
+    // the page withdraws what it queued and its running exchange ends
+    // within the client's time-out.
     // A save that failed, or a close refused on the way, ends the click
     // with nothing connected.
     void WaitForClose(TWorkWindow* old, TConWidget* page, const QString& choice);

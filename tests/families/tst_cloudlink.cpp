@@ -542,8 +542,9 @@ void TstCloudLink::transferStartedDuringQuestionKeepsSaveBack()
     TFactoryViewRig& rig = view.rig;
     TMessageBoxAnswerer& answerer = view.answerer;
     TSettingsWidgetBase* other = rig.Pages().at(1);
-    // Still running when the question is answered: the read's exchange
-    // stays on the wire until the answer has been taken.
+    // Still running when the question is answered: the instrument holds its
+    // answer to the read's first frame until the box's answer has been
+    // taken, and answers at once a frame that comes after that.
     rig.sim.Hold(3, TFactoryViewRig::kBlockRegister);
     QSignalSpy closed(rig.window.get(), &TWorkWindow::windowClosed);
 

@@ -989,7 +989,8 @@ void TstGwbt::editedSettingsAreSaved()
     QCOMPARE(Text(rig.SettingsTree(), row), QString::number(value));
     QVERIFY(rig.Modified());
 
-    // The first exchange stays on the wire while the transfer is watched.
+    // The instrument holds its answer to the save's first frame while the
+    // pages are watched, and answers at once a frame that comes after that.
     rig.sim.Hold(16, 2000);
     QWidget* savingPage = fromDeviceList ? static_cast<QWidget*>(view->DeviceslistWidget())
                                          : static_cast<QWidget*>(view->SettingsWidget());
