@@ -654,8 +654,8 @@ void TestBtDeviceList::tableNeverKeepsFocus()
     QLineEdit neighbour;
     TRig rig(ListImage({{0, SampleDevice(0)}}));
     QVERIFY(rig.Show());
+    // The window is active: the focus comes, and goes again, within the call.
     rig.table->setFocus(Qt::OtherFocusReason);
-    QTest::qWait(50);
     QVERIFY(!rig.table->hasFocus());
 }
 

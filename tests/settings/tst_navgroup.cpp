@@ -180,6 +180,23 @@ bool SameIcon(const QIcon& shown, const QString& path)
     return !shown.isNull() && shown.pixmap(16).toImage() == QIcon(path).pixmap(16).toImage();
 }
 
+// The map has asked for all it meant to and has every answer: no fetch put
+// off until the view stands still, no reply running. The manager owns the
+// replies it hands out.
+bool MapAtRest(TTileMapItem* tileMap)
+{
+    if (tileMap->IsFetchPutOff())
+        return false;
+    auto* network = tileMap->findChild<QNetworkAccessManager*>();
+    if (!network)
+        return false;
+    for (const QNetworkReply* reply : network->findChildren<QNetworkReply*>()) {
+        if (reply->isRunning())
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 class TestNavGroup : public QObject
@@ -548,14 +565,16 @@ void TestNavGroup::badTilesAskedOnce()
     TMapViewSettings::SetTileHost(server.Host());
 
     TRig rig(NavImage(1, 0, 557558000, 376173000, 0, 0, 0, 0, 0));
+    auto* tileMap = qobject_cast<TTileMapItem*>(rig.Root());
+    QVERIFY(tileMap);
     // Far beyond the test: no retry falls due while it runs.
-    qobject_cast<TTileMapItem*>(rig.Root())->SetRetryDelays(3600 * 1000, 3600 * 1000);
+    tileMap->SetRetryDelays(3600 * 1000, 3600 * 1000);
     rig.tree->Refresh();
     rig.MapRow()->setExpanded(true);
     rig.tree->show();
     QVERIFY(QTest::qWaitForWindowExposed(rig.tree.get()));
     QTRY_VERIFY_WITH_TIMEOUT(server.requests.size() >= 4, 10000);
-    QTest::qWait(2 * TTileMapItem::SettleMs + 300);
+    QTRY_VERIFY_WITH_TIMEOUT(MapAtRest(tileMap), 10000);
     const int asked = server.requests.size();
 
     // Redrawing does not ask again for tiles that failed before their
@@ -644,18 +663,9 @@ void TestNavGroup::hiddenMapAsksNothing()
         rig.tree->hide();
     QTRY_VERIFY(!map->isVisible());
     // What the map set out to ask while still seen (a fetch it had put off
-    // until the view stood still) goes out and is answered first. The
-    // manager owns the replies it hands out.
-    auto* network = tileMap->findChild<QNetworkAccessManager*>();
-    QVERIFY(network);
-    const auto anyRunning = [network] {
-        for (const QNetworkReply* reply : network->findChildren<QNetworkReply*>()) {
-            if (reply->isRunning())
-                return true;
-        }
-        return false;
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(!tileMap->IsFetchPutOff() && !anyRunning(), 10000);
+    // until the view stood still) goes out and is answered first.
+    QVERIFY(tileMap->findChild<QNetworkAccessManager*>());
+    QTRY_VERIFY_WITH_TIMEOUT(MapAtRest(tileMap), 10000);
 
     // Forty retry delays: every failed tile falls due many times over.
     const int askedWhileSeen = server.requests.size();
