@@ -159,6 +159,23 @@ TScriptedAnswer ReadAnswer(const QByteArray& image, int delayMs)
         TestFrames::WithRtuCrc(QByteArray(1, '\xF7') + TestFrames::ReadPdu(3, TestFrames::ImageToWire(image))), delayMs);
 }
 
+// A late instrument on `peer`: the first request is answered with `stale`
+// `lateMs` after it; any other is ignored (counted in `ignored`) until that
+// answer is out, then answered with `fresh` at once.
+TResponder LateThenFresh(const TScriptedPeer& peer, const QByteArray& stale, const QByteArray& fresh, int lateMs,
+                         int& ignored)
+{
+    return [&peer, stale, fresh, lateMs, &ignored](const QByteArray&) {
+        if (peer.Requests().size() == 1)
+            return ReadAnswer(stale, lateMs);
+        if (peer.WriteTimes().isEmpty()) {
+            ++ignored;
+            return TScriptedAnswer::Silence();
+        }
+        return ReadAnswer(fresh, 0);
+    };
+}
+
 template <class TClient = ModbusClientSerial>
 std::unique_ptr<TClient> MakeClient(const QString& port, int timeoutMs = kRoomyAnswerTimeoutMs)
 {
@@ -512,16 +529,7 @@ void TestRtuClient::lateAnswerIsNotTakenForTheNext()
         if (!peer.Start())
             return false;
         ignored = 0;
-        peer.SetResponder([&](const QByteArray&) {
-            if (peer.Requests().size() == 1)
-                return ReadAnswer(stale, kLateTimeoutMs + kLateByMs);
-            // Busy until the old answer is out.
-            if (peer.WriteTimes().isEmpty()) {
-                ++ignored;
-                return TScriptedAnswer::Silence();
-            }
-            return ReadAnswer(fresh, 0);
-        });
+        peer.SetResponder(LateThenFresh(peer, stale, fresh, kLateTimeoutMs + kLateByMs, ignored));
         auto client = MakeClient<TTimedSerialClient>(peer.PortName(), kLateTimeoutMs);
         first = untouched;
         TRequest late(first.data(), 12, 3, 0, 6, 1);
@@ -595,15 +603,7 @@ void TestRtuClient::lateAnswerMarkStaysWithItsPort()
         if (!a.Start() || !b.Start())
             return false;
         ignored = 0;
-        a.SetResponder([&](const QByteArray&) {
-            if (a.Requests().size() == 1)
-                return ReadAnswer(stale, kLateMs);
-            if (a.WriteTimes().isEmpty()) {
-                ++ignored;
-                return TScriptedAnswer::Silence();
-            }
-            return ReadAnswer(fresh, 0);
-        });
+        a.SetResponder(LateThenFresh(a, stale, fresh, kLateMs, ignored));
         b.SetResponder([&](const QByteArray&) {
             return otherAnswers ? ReadAnswer(other, 0) : TScriptedAnswer::Silence();
         });

@@ -7,24 +7,18 @@
 #include <thread>
 
 #include <sys/syscall.h>
-#include <sys/types.h>
 #include <unistd.h>
 
 namespace {
 
-enum class EThreadState { Unreadable, Running, Sleeping, Other };
+enum class EThreadState { Unreadable, Sleeping, Awake };
 
-QString SyscallPath(pid_t tid)
+// What the thread whose /proc syscall file is `path` is doing: blocked in a
+// sleep call (QThread::msleep and the like come down to one of these, and a
+// sleep cut by a stop of the process goes on as restart_syscall), or else.
+EThreadState StateOf(const QByteArray& path)
 {
-    return QStringLiteral("/proc/self/task/%1/syscall").arg(int(tid));
-}
-
-// What thread `tid` of this process is doing: blocked in a sleep call
-// (QThread::msleep and the like come down to one of these, and a sleep cut
-// by a stop of the process goes on as restart_syscall), running, or else.
-EThreadState StateOf(pid_t tid)
-{
-    FILE* file = std::fopen(qPrintable(SyscallPath(tid)), "r");
+    FILE* file = std::fopen(path.constData(), "r");
     if (!file)
         return EThreadState::Unreadable;
     char text[32] = {};
@@ -33,26 +27,27 @@ EThreadState StateOf(pid_t tid)
     if (!read)
         return EThreadState::Unreadable;
     if (std::strcmp(text, "running") == 0)
-        return EThreadState::Running;
+        return EThreadState::Awake;
     char* end = nullptr;
     const long number = std::strtol(text, &end, 10);
     if (end == text || *end != '\0')
         return EThreadState::Unreadable;
     if (number == SYS_clock_nanosleep || number == SYS_nanosleep || number == SYS_restart_syscall)
         return EThreadState::Sleeping;
-    return EThreadState::Other;
+    return EThreadState::Awake;
 }
 
 } // namespace
 
 QString ReleaseWhenWaiting(const std::function<void()>& wait, const std::function<void()>& release)
 {
-    const pid_t tid = pid_t(::syscall(SYS_gettid));
+    const QString path = QStringLiteral("/proc/self/task/%1/syscall").arg(int(::syscall(SYS_gettid)));
+    const QByteArray localPath = path.toLocal8Bit();
     const QString unreadable =
         QStringLiteral("the test thread's state cannot be read from %1: the answer was let go at once, "
                        "so nothing shows that the wait waited for it")
-            .arg(SyscallPath(tid));
-    if (StateOf(tid) == EThreadState::Unreadable) {
+            .arg(path);
+    if (StateOf(localPath) == EThreadState::Unreadable) {
         release();
         wait();
         return unreadable;
@@ -66,7 +61,7 @@ QString ReleaseWhenWaiting(const std::function<void()>& wait, const std::functio
     };
     std::thread watcher([&] {
         while (!done) {
-            const EThreadState state = StateOf(tid);
+            const EThreadState state = StateOf(localPath);
             if (state == EThreadState::Unreadable && !done)
                 lost = true;
             if (state == EThreadState::Sleeping || lost) {
